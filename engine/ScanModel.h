@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 #include <functional>
 #include <memory>
@@ -140,6 +141,16 @@ public:
     QString uniqueFileName(const QString &base) const;
     int nextDocumentNumber() const { return m_nextDocumentNumber; }
 
+    // Saving. The recorder notes each saved file with the number of pages written.
+    using HistoryRecorder = std::function<void(const QUrl &file, qint64 pages)>;
+    void setHistoryRecorder(HistoryRecorder recorder) { m_historyRecorder = std::move(recorder); }
+    // Writes the document as PDF at file (chosen and confirmed by the caller) on the global
+    // pool; afterwards records it, takes it out of the workspace unless keep or removal is off,
+    // and runs completion. Only from idle and for a document with pages; a failure shows its
+    // error and records, removes and completes nothing.
+    void saveDocument(const ScanDocument &document, const QUrl &file, bool keep,
+                      std::function<void()> completion);
+
 signals:
     void devicesChanged();
     void selectedDeviceChanged();
@@ -196,6 +207,17 @@ protected:
     const std::shared_ptr<CancelFlag> &cancelFlag() const { return m_cancelFlag; }
 
 private:
+    // What travels from a save request to its outcome.
+    struct SaveRequest {
+        ScanDocument document;
+        QUrl file;
+        bool ocr = true;
+        bool keep = false;
+        std::function<void()> completion;
+    };
+    static void exportDocument(const ReplyPath &reply, SaveRequest request);
+    void finishExport(const std::optional<QString> &error, const SaveRequest &request);
+
     QList<ScanDocument>::iterator findDocument(const QUuid &documentID);
     void publishDocuments();
 
@@ -224,4 +246,5 @@ private:
     std::shared_ptr<CancelFlag> m_cancelFlag;
     ReplyPath m_replyPath;
     int m_nextDocumentNumber = 1;
+    HistoryRecorder m_historyRecorder;
 };

@@ -1,9 +1,11 @@
 #include "workspace/SaveHistory.h"
 
+#include "engine/ScanModel.h"
 #include "platform/UserDefaults.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 
 namespace {
 
@@ -71,4 +73,13 @@ void SaveHistory::persist()
     for (const HistoryEntry &entry : std::as_const(m_entries))
         array.append(entry.toJson());
     m_defaults->setJson(storeKey, array);
+}
+
+void SaveHistory::attach(ScanModel &model)
+{
+    model.setHistoryRecorder(
+        [history = QPointer<SaveHistory>(this)](const QUrl &file, qint64 pages) {
+            if (history)
+                history->record(file, pages);
+        });
 }

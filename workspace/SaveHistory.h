@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUrl>
 
+class ScanModel;
 class UserDefaults;
 
 // The last saved PDF files, newest first, kept under "history.saved". Every assignment of the
@@ -28,6 +29,9 @@ public:
     void record(const QUrl &file, qint64 pages);
     void remove(const HistoryEntry &entry);
     void persist();
+
+    // Makes every successful save of model record here, for as long as this history lives.
+    void attach(ScanModel &model);
 
 signals:
     void entriesChanged();

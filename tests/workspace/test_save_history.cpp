@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "tests/support/ModelFixture.h"
 #include "workspace/SaveHistory.h"
 
 #include <QJsonArray>
@@ -214,6 +215,29 @@ private slots:
         history.setEntries({});
         QCOMPARE(stored(), QByteArray("[]"));
         QVERIFY(SaveHistory(m_defaults.get()).entries().isEmpty());
+    }
+
+    void recordsTheModelsSaves()
+    {
+        ModelFixture f;
+        ScanModel &model = f.model();
+        model.setOcrEnabled(false);
+        ScanDocument doc;
+        doc.number = 2;
+        doc.pages = {ScannedPage(FakeScannerDriver::samplePage(), 100),
+                     ScannedPage(FakeScannerDriver::samplePage(), 100)};
+        model.setDocuments({doc});
+        SaveHistory history(m_defaults.get());
+        history.attach(model);
+        const QString pdf = m_dir->filePath("Gespeichert.pdf");
+        bool done = false;
+        model.saveDocument(doc, QUrl::fromLocalFile(pdf), false, [&] {
+            QCOMPARE(paths(history), QStringList{pdf});
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 30000);
+        QCOMPARE(history.entries().first().pages, 2);
+        QVERIFY(model.documents().isEmpty());
     }
 };
 
