@@ -187,8 +187,7 @@ void FolderBrowser::reload()
     m_entries = entries;
     emit entriesChanged();
 
-    if (m_selection && !std::any_of(m_entries.cbegin(), m_entries.cend(),
-                                    [this](const FileEntry &e) { return e.url == *m_selection; }))
+    if (m_selection && !listedEntry(*m_selection))
         setSelection(std::nullopt);
 }
 
@@ -234,24 +233,26 @@ void FolderBrowser::selectionChanged(const std::optional<QUrl> &selection)
 {
     if (!selection)
         return;
-    const auto found = std::find_if(m_entries.cbegin(), m_entries.cend(),
-                                    [&](const FileEntry &e) { return e.url == *selection; });
-    if (found == m_entries.cend() || found->isDirectory)
+    const auto entry = listedEntry(*selection);
+    if (!entry || entry->isDirectory)
         return;
-    const QString name = found->url.fileName();
+    const QString name = entry->url.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     setFileName(dot > 0 ? name.left(dot) : name);
 }
 
-std::optional<FileEntry> FolderBrowser::selectedEntry() const
+std::optional<FileEntry> FolderBrowser::listedEntry(const QUrl &url) const
 {
-    if (!m_selection)
-        return std::nullopt;
     for (const FileEntry &entry : m_entries) {
-        if (entry.url == *m_selection)
+        if (entry.url == url)
             return entry;
     }
     return std::nullopt;
+}
+
+std::optional<FileEntry> FolderBrowser::selectedEntry() const
+{
+    return m_selection ? listedEntry(*m_selection) : std::nullopt;
 }
 
 QUrl FolderBrowser::targetFolder() const

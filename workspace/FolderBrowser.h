@@ -85,6 +85,8 @@ private:
     void startMonitoring();
     // A change under watch: relists, or goes to the root when the shown folder is gone.
     void folderChanged();
+    // The first listed entry with that url.
+    std::optional<FileEntry> listedEntry(const QUrl &url) const;
 
     QUrl m_rootURL;
     QUrl m_currentURL;

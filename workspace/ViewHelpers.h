@@ -1,0 +1,26 @@
+#pragma once
+
+#include "workspace/Label.h"
+
+#include <QString>
+
+class QJsonObject;
+
+// The short version of the running application, read from its bundle once; "?" when the
+// bundle does not say.
+const QString &appVersion();
+// The short version an Info.json gives: its "shortVersion" text, else "?".
+QString appVersionFrom(const QJsonObject &info);
+
+// The action that does nothing.
+void noAction();
+
+// A label of the title (translated when the application supplies a translation) and the
+// named symbol.
+Label makeLabel(const QString &title, const QString &systemImage);
+// "Scannen" with "scanner".
+Label scanButtonLabel();
+// "180° drehen" with "rotate.right".
+Label rotateLabel();
+// "Löschen" with "trash".
+Label deleteLabel();
