@@ -1,7 +1,5 @@
 #include "workspace/FolderBrowser.h"
 
-#include "platform/UserDefaults.h"
-
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -106,10 +104,9 @@ FolderBrowser::FolderBrowser(QObject *parent)
                 folderChanged();
             });
 
-    const UserDefaults defaults;
     const QString fallback = defaultFolder();
-    const QString rootCandidate = storedPath(defaults, rootKey).value_or(fallback);
-    const QString currentCandidate = storedPath(defaults, currentKey).value_or(rootCandidate);
+    const QString rootCandidate = storedPath(m_defaults, rootKey).value_or(fallback);
+    const QString currentCandidate = storedPath(m_defaults, currentKey).value_or(rootCandidate);
     const QString root = isFolder(rootCandidate) ? rootCandidate : fallback;
     const QString current =
         isFolder(currentCandidate) && isInside(currentCandidate, root) ? currentCandidate : root;
@@ -199,7 +196,7 @@ void FolderBrowser::navigate(const QUrl &url)
     const QUrl target = folderURL(path);
     const bool moved = target != m_currentURL;
     m_currentURL = target;
-    UserDefaults().setString(currentKey, path);
+    m_defaults.setString(currentKey, path);
     if (moved)
         emit currentURLChanged();
     setSelection(std::nullopt);
@@ -223,7 +220,7 @@ void FolderBrowser::setRoot(const QUrl &url)
     const QUrl root = folderURL(path);
     const bool moved = root != m_rootURL;
     m_rootURL = root;
-    UserDefaults().setString(rootKey, path);
+    m_defaults.setString(rootKey, path);
     if (moved)
         emit rootURLChanged();
     navigate(root);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/UserDefaults.h"
 #include "workspace/FileEntry.h"
 
 #include <QDateTime>
@@ -94,4 +95,5 @@ private:
     std::optional<QUrl> m_selection;
     QString m_fileName;
     std::unique_ptr<QFileSystemWatcher> m_monitor;
+    UserDefaults m_defaults;
 };

@@ -1,7 +1,5 @@
 #include "workspace/MainViewState.h"
 
-#include "platform/UserDefaults.h"
-
 namespace {
 const QString pageKey = QStringLiteral("ui.page");
 const QString panelKey = QStringLiteral("ui.panel");
@@ -9,14 +7,13 @@ const QString panelKey = QStringLiteral("ui.panel");
 
 MainViewState::MainViewState(QObject *parent) : QObject(parent)
 {
-    const UserDefaults defaults;
-    m_page = pageFromRaw(defaults.stringValue(pageKey)).value_or(defaultPage);
-    m_panel = sidePanelFromRaw(defaults.stringValue(panelKey)).value_or(defaultPanel);
+    m_page = pageFromRaw(m_defaults.stringValue(pageKey)).value_or(defaultPage);
+    m_panel = sidePanelFromRaw(m_defaults.stringValue(panelKey)).value_or(defaultPanel);
 }
 
 void MainViewState::setPage(Page page)
 {
-    UserDefaults().setString(pageKey, rawValue(page));
+    m_defaults.setString(pageKey, rawValue(page));
     if (page == m_page)
         return;
     m_page = page;
@@ -25,7 +22,7 @@ void MainViewState::setPage(Page page)
 
 void MainViewState::setPanel(SidePanel panel)
 {
-    UserDefaults().setString(panelKey, rawValue(panel));
+    m_defaults.setString(panelKey, rawValue(panel));
     if (panel == m_panel)
         return;
     m_panel = panel;

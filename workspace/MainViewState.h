@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/UserDefaults.h"
 #include "workspace/Page.h"
 #include "workspace/SidePanel.h"
 
@@ -33,4 +34,5 @@ signals:
 private:
     Page m_page;
     SidePanel m_panel;
+    UserDefaults m_defaults;
 };

@@ -3,17 +3,10 @@
 #include "platform/AppBundle.h"
 
 #include <QCoreApplication>
-#include <QJsonObject>
-
-QString appVersionFrom(const QJsonObject &info)
-{
-    const QJsonValue version = info.value(QStringLiteral("shortVersion"));
-    return version.isString() ? version.toString() : QStringLiteral("?");
-}
 
 const QString &appVersion()
 {
-    static const QString version = appVersionFrom(AppBundle::info());
+    static const QString version = AppBundle::main().shortVersion().value_or(QStringLiteral("?"));
     return version;
 }
 

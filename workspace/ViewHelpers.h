@@ -4,13 +4,9 @@
 
 #include <QString>
 
-class QJsonObject;
-
 // The short version of the running application, read from its bundle once; "?" when the
 // bundle does not say.
 const QString &appVersion();
-// The short version an Info.json gives: its "shortVersion" text, else "?".
-QString appVersionFrom(const QJsonObject &info);
 
 // The action that does nothing.
 void noAction();

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -244,29 +243,13 @@ private slots:
         QCOMPARE(later.panel(), SidePanel::none);
     }
 
-    void versionFromBundleInformation_data()
-    {
-        QTest::addColumn<QJsonObject>("info");
-        QTest::addColumn<QString>("version");
-        QTest::newRow("text") << QJsonObject{{"shortVersion", "1.4.2"}} << "1.4.2";
-        QTest::newRow("missing") << QJsonObject{{"build", "7"}} << "?";
-        QTest::newRow("number") << QJsonObject{{"shortVersion", 1.4}} << "?";
-        QTest::newRow("empty information") << QJsonObject{} << "?";
-    }
-
-    void versionFromBundleInformation()
-    {
-        QFETCH(QJsonObject, info);
-        QFETCH(QString, version);
-        QCOMPARE(appVersionFrom(info), version);
-    }
-
     void versionIsReadOnceFromTheRunningBundle_data()
     {
         QTest::addColumn<QByteArray>("info"); // null: no Info.json
         QTest::addColumn<QString>("version");
         QTest::newRow("text") << QByteArray(R"({"shortVersion": "1.4.2"})") << "1.4.2";
         QTest::newRow("number") << QByteArray(R"({"shortVersion": 2})") << "?";
+        QTest::newRow("missing") << QByteArray(R"({"build": "7"})") << "?";
         QTest::newRow("not JSON") << QByteArray("{kaputt") << "?";
     }
 
