@@ -1,10 +1,7 @@
 #include "kit/UiLanguage.h"
 #include "platform/AppBundle.h"
+#include "tests/support/BundleProbe.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestUiLanguage : public QObject {
@@ -14,27 +11,7 @@ class TestUiLanguage : public QObject {
     QStringList probe(const QByteArray &info, const QString &language,
                       const QByteArray &rewrittenInfo = {})
     {
-        QTemporaryDir dir;
-        const QString bundle = dir.path() + "/LeafTarn.app";
-        QDir().mkpath(bundle + "/bin");
-        if (!info.isNull()) {
-            QFile file(bundle + "/Info.json");
-            if (!file.open(QIODevice::WriteOnly))
-                return {};
-            file.write(info);
-        }
-        const QString exe = bundle + "/bin/leaftarn";
-        if (!QFile::copy(LANGUAGE_PROBE, exe))
-            return {};
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("LANGUAGE", language);
-        process.setProcessEnvironment(env);
-        process.start(exe, rewrittenInfo.isNull() ? QStringList()
-                                                  : QStringList{QString::fromUtf8(rewrittenInfo)});
-        if (!process.waitForFinished(30000) || process.exitCode() != 0)
-            return {};
-        return QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        return BundleProbe::start(LANGUAGE_PROBE, info, rewrittenInfo, {{"LANGUAGE", language}});
     }
 
 private slots:

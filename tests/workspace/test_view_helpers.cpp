@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "tests/support/BundleProbe.h"
 #include "workspace/FileBrowserPanel.h"
 #include "workspace/MainViewState.h"
 #include "workspace/ShortcutText.h"
@@ -6,12 +7,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QTranslator>
@@ -257,21 +254,8 @@ private slots:
     {
         QFETCH(QByteArray, info);
         QFETCH(QString, version);
-        QTemporaryDir dir;
-        const QString bundle = dir.path() + "/LeafTarn.app";
-        QVERIFY(QDir().mkpath(bundle + "/bin"));
-        QFile file(bundle + "/Info.json");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(info);
-        file.close();
-        const QString exe = bundle + "/bin/leaftarn";
-        QVERIFY(QFile::copy(VERSION_PROBE, exe));
-        QProcess probe;
-        probe.start(exe, {R"({"shortVersion": "9.9"})"});
-        QVERIFY(probe.waitForFinished(30000));
-        QCOMPARE(probe.exitCode(), 0);
         const QStringList lines =
-            QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            BundleProbe::start(VERSION_PROBE, info, R"({"shortVersion": "9.9"})");
         // The second line is read after the probe rewrote Info.json.
         QCOMPARE(lines, (QStringList{version, version}));
     }
