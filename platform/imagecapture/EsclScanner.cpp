@@ -123,6 +123,8 @@ void EsclScanner::readStatus()
 void EsclScanner::closeSession()
 {
     m_statusTimer.stop();
+    if (m_deletingJob)
+        m_scanRequest.clear(); // the job's deletion goes on without us
     abortRequests();
     if (m_job.isValid()) {
         // Leave no job behind on the device; nobody waits for the answer.
@@ -227,6 +229,7 @@ void EsclScanner::startScan(quint64 scanId)
         scanSettingsXml(feederUnit ? "Feeder" : "Platen", colorMode, unit->resolution(), format,
                         region, feederUnit ? std::optional<bool>(duplex) : std::nullopt);
     m_platenJob = !feederUnit;
+    m_deletingJob = false;
     m_documents = 0;
     m_job.clear();
     const QString what = "Scanauftrag anlegen";
@@ -317,6 +320,7 @@ void EsclScanner::endJob(quint64 scanId, const std::optional<DeviceError> &error
     }
     const QUrl job = m_job;
     m_job.clear();
+    m_deletingJob = true;
     m_scanRequest = m_client.send(
         "DELETE", job, {}, "Scanauftrag löschen", false,
         [this, scanId, error](const EsclClient::Reply &) { scanCompleted(scanId, error); });

@@ -47,6 +47,7 @@ private:
     QPointer<QObject> m_scanRequest;
     QUrl m_job;
     bool m_platenJob = false;
+    bool m_deletingJob = false;
     int m_documents = 0;
 };
 

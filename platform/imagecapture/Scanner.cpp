@@ -85,6 +85,9 @@ void Scanner::requestCloseSession()
     m_sessionOpen = false;
     m_sessionOpening = false;
     closeSession();
+    // A scan cut off by the close ends here; a late word of the backing about it is ignored.
+    if (m_scanId != 0)
+        scanCompleted(m_scanId, cancelledError());
     m_units.clear();
     m_selected.reset();
     later([this](ScannerDelegate *d) { d->didCloseSession(this, std::nullopt); });

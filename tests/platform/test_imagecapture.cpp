@@ -8,6 +8,7 @@
 #include "platform/imagecapture/SimulatedScanner.h"
 #include "platform/imagecapture/SimulatedSource.h"
 #include "platform/imagecapture/TiffPages.h"
+#include "tools/escl-server/EsclLoopbackServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,6 +213,61 @@ private slots:
         service.thread().runSync([&] {
             scanner->setDelegate(nullptr);
             scanner.reset();
+        });
+    }
+
+    void closingTheSessionEndsTheScanAndItsJob()
+    {
+        EsclLoopbackServer server;
+        QVERIFY(server.start());
+        server.setSheets(2);
+        Service service;
+        service.setDnsSdEnabled(false);
+        service.addEsclEndpoint(server.baseUrl());
+        QTemporaryDir dir;
+        Recorder rec;
+        std::unique_ptr<DeviceBrowser> browser;
+        service.thread().runSync([&] {
+            browser = std::make_unique<DeviceBrowser>(service);
+            browser->setDelegate(&rec);
+            browser->start();
+        });
+        QVERIFY(rec.enumerated.tryAcquire(1, 5000));
+        std::shared_ptr<Scanner> scanner;
+        service.thread().runSync([&] {
+            scanner = browser->devices().value(0);
+            scanner->setDelegate(&rec);
+            scanner->requestOpenSession();
+        });
+        QVERIFY(scanner);
+        QVERIFY(rec.opened.tryAcquire(1, 5000));
+        server.injectFault("GET", "/NextDocument", EsclLoopbackServer::Fault::stall, 1);
+        auto startScan = [&] {
+            service.thread().runSync([&] {
+                scanner->requestSelectFunctionalUnit(unit::documentFeeder);
+                scanner->setDownloadsDirectory(dir.path());
+                scanner->requestScan();
+            });
+        };
+        startScan();
+        QTRY_COMPARE(server.openJobs(), 1);
+        service.thread().runSync([&] { scanner->requestCloseSession(); });
+        QVERIFY(rec.completed.tryAcquire(1, 5000));
+        QCOMPARE(rec.lastError->code(), DeviceError::Code::cancelled);
+        QTRY_COMPARE(server.openJobs(), 0);
+
+        // A new session scans again.
+        server.setSheets(1);
+        service.thread().runSync([&] { scanner->requestOpenSession(); });
+        QVERIFY(rec.opened.tryAcquire(1, 5000));
+        startScan();
+        QVERIFY(rec.completed.tryAcquire(1, 5000));
+        QVERIFY(!rec.lastError);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Scan-1.tif"});
+        service.thread().runSync([&] {
+            scanner->setDelegate(nullptr);
+            scanner.reset();
+            browser.reset();
         });
     }
 
