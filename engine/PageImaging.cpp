@@ -25,12 +25,24 @@ constexpr double kBlankRatio = 0.003;
 // Taller thumbnails than this (a strip 64 times as tall as wide) are not analysed.
 constexpr int kMaxThumbHeight = kThumbWidth * 64;
 
-} // namespace
+// Runs an imaging step; a failure inside it (memory running out on a huge page) becomes the
+// step's failure answer instead of an exception.
+template <typename Step, typename Answer> Answer guarded(Step step, Answer failure) noexcept
+{
+    try {
+        return step();
+    } catch (...) {
+        return failure;
+    }
+}
 
-std::optional<DocumentQuad> detectDocumentQuad(const QImage &image)
+std::optional<DocumentQuad> detect(const QImage &image)
 {
     const auto outline = imaging::findSheetOutline(image);
-    if (!outline || !(outline->confidence > 0.5))
+    if (!outline)
+        return std::nullopt;
+    const float confidence = float(outline->confidence);
+    if (!(confidence > 0.5f))
         return std::nullopt;
     const double w = image.width(), h = image.height();
     auto normalised = [&](const QPointF &p) { return QPointF(p.x() / w, 1.0 - p.y() / h); };
@@ -39,24 +51,13 @@ std::optional<DocumentQuad> detectDocumentQuad(const QImage &image)
     quad.topRight = normalised(outline->corners[1]);
     quad.bottomRight = normalised(outline->corners[2]);
     quad.bottomLeft = normalised(outline->corners[3]);
-    quad.confidence = float(outline->confidence);
+    quad.confidence = confidence;
     return quad;
 }
 
-double quadArea(const QList<QPointF> &points)
+std::optional<QImage> crop(const QImage &image)
 {
-    const qsizetype n = points.size();
-    double sum = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF &a = points[i], &b = points[(i + 1) % n];
-        sum += a.x() * b.y() - b.x() * a.y();
-    }
-    return std::abs(sum) / 2;
-}
-
-std::optional<QImage> autoCrop(const QImage &image)
-{
-    const auto quad = detectDocumentQuad(image);
+    const auto quad = detect(image);
     if (!quad)
         return std::nullopt;
     const double w = image.width(), h = image.height();
@@ -89,7 +90,7 @@ std::optional<QImage> autoCrop(const QImage &image)
     return cropped;
 }
 
-bool isBlankPage(const QImage &image)
+bool blankTest(const QImage &image)
 {
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return false;
@@ -112,5 +113,35 @@ bool isBlankPage(const QImage &image)
     const int dark = cv::countNonZero(window <= kDarkGray);
     if (!(dark / total < kBlankRatio))
         return false;
+    // Few dark pixels alone would also drop a page with one line of text or a signature: such
+    // a page is kept when its window holds a cluster of ink.
     return !imaging::holdsInkCluster(thumb, windowRect);
+}
+
+} // namespace
+
+std::optional<DocumentQuad> detectDocumentQuad(const QImage &image)
+{
+    return guarded([&] { return detect(image); }, std::optional<DocumentQuad>());
+}
+
+double quadArea(const QList<QPointF> &points)
+{
+    const qsizetype n = points.size();
+    double sum = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF &a = points[i], &b = points[(i + 1) % n];
+        sum += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::abs(sum) / 2;
+}
+
+std::optional<QImage> autoCrop(const QImage &image)
+{
+    return guarded([&] { return crop(image); }, std::optional<QImage>());
+}
+
+bool isBlankPage(const QImage &image)
+{
+    return guarded([&] { return blankTest(image); }, false);
 }

@@ -20,5 +20,8 @@ double quadArea(const QList<QPointF> &points);
 // The sheet cut out, upright and rectangular; nullopt when no usable outline was found.
 // Keeps the image's pixel format family (colour, gray, 1-bit).
 std::optional<QImage> autoCrop(const QImage &image);
-// True when the page counts as blank. Never throws; false when it cannot be analysed.
+// True when the page counts as blank: under 0.3 % dark pixels inside the margins of a gray
+// thumbnail 400 pixels wide, and no cluster of ink there (a text line, a signature, a stamp, a
+// page number); dust specks, filing holes near the edge and faint bleed-through do not count.
+// Never throws; false when it cannot be analysed.
 bool isBlankPage(const QImage &image);

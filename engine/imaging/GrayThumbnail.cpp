@@ -43,7 +43,7 @@ public:
             m_mono = true;
             for (int bit = 0; bit < 2; ++bit)
                 m_monoGray[bit] = bit < m_image.colorCount() ? uint8_t(qGray(m_image.color(bit)))
-                                                             : uint8_t(bit == 0 ? 255 : 0);
+                                                             : uint8_t(bit == 0 ? 0 : 255);
             break;
         default: // Grayscale8
             break;
@@ -119,7 +119,7 @@ private:
     int m_code = -1;
     int m_channels = 1;
     bool m_mono = false;
-    uint8_t m_monoGray[2] = {255, 0};
+    uint8_t m_monoGray[2] = {0, 255}; // Qt's own table when an image has none
     cv::Mat m_block;
     int m_first = -1;
 };

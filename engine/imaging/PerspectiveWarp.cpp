@@ -140,7 +140,7 @@ QImage toMono(const cv::Mat &gray, const QImage &like)
         return out;
     QList<QRgb> table = like.colorTable();
     if (table.size() < 2)
-        table = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
+        table = {qRgb(0, 0, 0), qRgb(255, 255, 255)}; // Qt's own default
     out.setColorTable(table);
     const int darkBit = qGray(table[0]) <= qGray(table[1]) ? 0 : 1;
     const bool lsb = like.format() == QImage::Format_MonoLSB;

@@ -153,6 +153,7 @@ private slots:
         QTest::newRow("-4°") << -4.0 << 150 << QImage::Format_RGB888;
         QTest::newRow("7° gray") << 7.0 << 150 << QImage::Format_Grayscale8;
         QTest::newRow("7° line art") << 7.0 << 150 << QImage::Format_Mono;
+        QTest::newRow("7° 32-bit") << 7.0 << 150 << QImage::Format_RGB32;
         QTest::newRow("3° at 300 dpi") << 3.0 << 300 << QImage::Format_RGB888;
     }
     void straightensRotatedSheet()
@@ -306,6 +307,9 @@ private slots:
         QImage white(2480, 3508, QImage::Format_RGB888);
         white.fill(Qt::white);
         QTest::newRow("white A4") << white << true;
+        QImage tall(10, 1000, QImage::Format_Grayscale8); // thumbnail 40,000 rows high
+        tall.fill(255);
+        QTest::newRow("strip too tall to analyse") << tall << false;
         QTest::newRow("null image") << QImage() << false;
     }
     void blankBoundary()
@@ -330,6 +334,8 @@ private slots:
             << QList<Mark>{Mark::PageNumber, Mark::PunchHoles} << g << false;
         QTest::newRow("text line, colour")
             << QList<Mark>{Mark::TextLine} << QImage::Format_RGB888 << false;
+        QTest::newRow("text line, 32-bit")
+            << QList<Mark>{Mark::TextLine} << QImage::Format_RGB32 << false;
         QTest::newRow("text line, line art")
             << QList<Mark>{Mark::TextLine} << QImage::Format_Mono << false;
         QTest::newRow("white") << QList<Mark>{} << g << true;
