@@ -3,6 +3,7 @@
 
 #include "engine/PageImaging.h"
 #include "tests/support/PageFixtures.h"
+#include "tests/support/TextPageFixture.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -39,8 +40,8 @@ int main(int argc, char **argv)
     const int threads = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
     cv::setNumThreads(threads);
 
-    const QSize canvas = PageFixtures::a4(300);
-    const QImage sheet = PageFixtures::textPage(canvas * 0.92, 300);
+    const QSize canvas = TextPageFixture::a4(300);
+    const QImage sheet = PageFixtures::framedPage(canvas * 0.92, 300);
     const QImage scan = PageFixtures::onBackground(sheet, canvas, 3).image;
 
     bool cropped = true, blank = false;

@@ -1,12 +1,13 @@
 #include "engine/PageImaging.h"
 #include "tests/support/PageFixtures.h"
+#include "tests/support/TextPageFixture.h"
 
 #include <QPainter>
 #include <QTest>
 #include <QtConcurrent>
 #include <cmath>
 
-using PageFixtures::Mark;
+using Mark = PageFixtures::Mark;
 Q_DECLARE_METATYPE(QList<QPointF>)
 Q_DECLARE_METATYPE(QList<Mark>)
 Q_DECLARE_METATYPE(QImage::Format)
@@ -161,7 +162,7 @@ private slots:
         QFETCH(double, degrees);
         QFETCH(int, dpi);
         QFETCH(QImage::Format, format);
-        const QImage sheet = PageFixtures::textPage(PageFixtures::a4(dpi), dpi);
+        const QImage sheet = PageFixtures::framedPage(TextPageFixture::a4(dpi), dpi);
         const QSize canvas(sheet.width() * 145 / 100, sheet.height() * 120 / 100);
         const auto placed = PageFixtures::onBackground(sheet, canvas, degrees,
                                                        QPointF(dpi * 0.1, -dpi * 0.15), 40, format);
@@ -207,7 +208,7 @@ private slots:
         const QSize canvas(1200, 1500);
         QImage empty(canvas, QImage::Format_RGB888);
         empty.fill(QColor(40, 40, 40));
-        const QImage bleed = PageFixtures::textPage(canvas, 150);
+        const QImage bleed = PageFixtures::framedPage(canvas, 150);
         QImage round(canvas, QImage::Format_RGB888);
         round.fill(QColor(40, 40, 40));
         {
@@ -267,7 +268,7 @@ private slots:
 
     void concurrentCallsAgree()
     {
-        const QImage sheet = PageFixtures::textPage(PageFixtures::a4(100), 100);
+        const QImage sheet = PageFixtures::framedPage(TextPageFixture::a4(100), 100);
         const QImage scan =
             PageFixtures::onBackground(sheet, QSize(1100, 1400), 5, QPointF()).image;
         const QImage serial = *autoCrop(scan);
@@ -352,7 +353,7 @@ private slots:
         QFETCH(QList<Mark>, marks);
         QFETCH(QImage::Format, format);
         QFETCH(bool, blank);
-        const QImage page = PageFixtures::markedPage(PageFixtures::a4(300), 300, marks, format);
+        const QImage page = PageFixtures::markedPage(TextPageFixture::a4(300), 300, marks, format);
         QCOMPARE(isBlankPage(page), blank);
     }
 };

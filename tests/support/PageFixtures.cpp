@@ -8,7 +8,6 @@
 #include <QTransform>
 #include <cmath>
 
-namespace PageFixtures {
 namespace {
 
 constexpr double kMmPerInch = 25.4;
@@ -86,14 +85,8 @@ void drawTextBlock(QPainter &p, QRandomGenerator &rng, const QRectF &area, int d
 
 } // namespace
 
-QSize a4(int dpi)
-{
-    return QSize(int(std::lround(210 / kMmPerInch * dpi)),
-                 int(std::lround(297 / kMmPerInch * dpi)));
-}
-
-QImage markedPage(QSize size, int dpi, const QList<Mark> &marks, QImage::Format format,
-                  quint32 seed)
+QImage PageFixtures::markedPage(QSize size, int dpi, const QList<Mark> &marks,
+                                QImage::Format format, quint32 seed)
 {
     QRandomGenerator rng(seed);
     QImage image(size, QImage::Format_RGB32);
@@ -179,7 +172,7 @@ QImage markedPage(QSize size, int dpi, const QList<Mark> &marks, QImage::Format 
     return finished(image, format);
 }
 
-QImage textPage(QSize size, int dpi, QImage::Format format, quint32 seed)
+QImage PageFixtures::framedPage(QSize size, int dpi, QImage::Format format, quint32 seed)
 {
     QRandomGenerator rng(seed);
     QImage image(size, QImage::Format_RGB32);
@@ -203,8 +196,9 @@ QImage textPage(QSize size, int dpi, QImage::Format format, quint32 seed)
     return finished(image, format);
 }
 
-PlacedSheet onBackground(const QImage &sheet, QSize canvas, double degrees, QPointF offset,
-                         int background, QImage::Format format, quint32 seed)
+PageFixtures::PlacedSheet PageFixtures::onBackground(const QImage &sheet, QSize canvas,
+                                                     double degrees, QPointF offset, int background,
+                                                     QImage::Format format, quint32 seed)
 {
     QRandomGenerator rng(seed);
     QImage image(canvas, QImage::Format_RGB32);
@@ -228,5 +222,3 @@ PlacedSheet onBackground(const QImage &sheet, QSize canvas, double degrees, QPoi
                       t.map(QPointF(0, sh))};
     return placed;
 }
-
-} // namespace PageFixtures
