@@ -83,19 +83,30 @@ void drawTextBlock(QPainter &p, QRandomGenerator &rng, const QRectF &area, int d
     }
 }
 
+// A sheet of paper of the colour, drawn on by `draw(painter, width, height)`, then grained and
+// converted to the format.
+template <typename Draw>
+QImage paper(QSize size, QRgb colour, QImage::Format format, QRandomGenerator &rng, Draw draw)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        draw(p, double(size.width()), double(size.height()));
+    }
+    addNoise(image, 3, rng);
+    return finished(image, format);
+}
+
 } // namespace
 
 QImage PageFixtures::markedPage(QSize size, int dpi, const QList<Mark> &marks,
                                 QImage::Format format, quint32 seed)
 {
     QRandomGenerator rng(seed);
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(qRgb(246, 246, 244));
-    const double w = size.width(), h = size.height();
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
+    return paper(size, qRgb(246, 246, 244), format, rng, [&](QPainter &p, double w, double h) {
         if (marks.contains(Mark::BleedThrough)) {
             // Mirrored, much lighter than ink, the way a back side shines through thin paper.
             p.save();
@@ -167,21 +178,13 @@ QImage PageFixtures::markedPage(QSize size, int dpi, const QList<Mark> &marks,
             p.drawRect(QRectF(0, 0, w * 0.02, h));
             p.drawRect(QRectF(0, 0, w, h * 0.015));
         }
-    }
-    addNoise(image, 3, rng);
-    return finished(image, format);
+    });
 }
 
 QImage PageFixtures::framedPage(QSize size, int dpi, QImage::Format format, quint32 seed)
 {
     QRandomGenerator rng(seed);
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(qRgb(245, 245, 242));
-    const double w = size.width(), h = size.height();
-    {
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::TextAntialiasing);
+    return paper(size, qRgb(245, 245, 242), format, rng, [&](QPainter &p, double w, double h) {
         // The printed frame: a box close to the edge that must never be taken for the sheet.
         p.setPen(QPen(QColor(30, 30, 30), std::max(1.0, mm(0.5, dpi))));
         p.setBrush(Qt::NoBrush);
@@ -191,9 +194,7 @@ QImage PageFixtures::framedPage(QSize size, int dpi, QImage::Format format, quin
         p.setFont(fontAt(16, dpi, true, "DejaVu Sans"));
         p.drawText(QPointF(w * 0.3, h * 0.14), QStringLiteral("Rechnung Nr. 2024-117"));
         drawTextBlock(p, rng, QRectF(w * 0.12, h * 0.22, w * 0.76, h * 0.65), dpi, 60, 11);
-    }
-    addNoise(image, 3, rng);
-    return finished(image, format);
+    });
 }
 
 PageFixtures::PlacedSheet PageFixtures::onBackground(const QImage &sheet, QSize canvas,
