@@ -79,6 +79,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const int plainRuns = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
     const int ocrRuns = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
 
