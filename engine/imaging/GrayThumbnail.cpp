@@ -9,11 +9,36 @@
 namespace imaging {
 namespace {
 
-// Rows of an image as 8-bit luma, converted a block of rows at a time. Rows must be asked for
-// in ascending order (repeats allowed); a row's pointer is valid until the next call.
+// The image itself when GrayRows reads its format, else a copy in gray or RGB888.
+QImage readable(const QImage &image)
+{
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB888:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        return image;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+            return image;
+        return image.convertToFormat(QImage::Format_RGB888);
+    default:
+        return image.convertToFormat(image.isGrayscale() ? QImage::Format_Grayscale8
+                                                         : QImage::Format_RGB888);
+    }
+}
+
+// Rows of a readable image as 8-bit luma, converted a block of rows at a time. Rows must be
+// asked for in ascending order (repeats allowed); a row's pointer is valid until the next call.
 class GrayRows {
 public:
-    explicit GrayRows(const QImage &image) : m_image(supported(image))
+    explicit GrayRows(const QImage &image) : m_image(image)
     {
         constexpr bool little = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
         switch (m_image.format()) {
@@ -75,31 +100,6 @@ public:
 
 private:
     static constexpr int kBlock = 16;
-
-    // Formats read directly stay; others are converted once to gray or RGB888.
-    static QImage supported(const QImage &image)
-    {
-        switch (image.format()) {
-        case QImage::Format_Grayscale8:
-        case QImage::Format_RGB888:
-        case QImage::Format_BGR888:
-        case QImage::Format_RGBX8888:
-        case QImage::Format_RGBA8888:
-        case QImage::Format_RGBA8888_Premultiplied:
-        case QImage::Format_Mono:
-        case QImage::Format_MonoLSB:
-            return image;
-        case QImage::Format_RGB32:
-        case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied:
-            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-                return image;
-            return image.convertToFormat(QImage::Format_RGB888);
-        default:
-            return image.convertToFormat(image.isGrayscale() ? QImage::Format_Grayscale8
-                                                             : QImage::Format_RGB888);
-        }
-    }
 
     void unpack(int y0, int n)
     {
@@ -167,29 +167,34 @@ cv::Mat grayThumbnail(const QImage &image, cv::Size size)
 {
     if (image.isNull() || size.width < 1 || size.height < 1)
         return {};
-    GrayRows gray(image);
-    const int w = gray.width();
-    const Cells rows(gray.height(), size.height), cols(w, size.width);
-
-    cv::Mat out(size, CV_8UC1);
-    std::vector<uint32_t> acc(static_cast<size_t>(w));
+    const QImage source = readable(image);
+    const int w = source.width();
+    const Cells rows(source.height(), size.height), cols(w, size.width);
     std::vector<double> colScale(size.width);
     for (int c = 0; c < size.width; ++c)
         colScale[c] = 1.0 / double(cols.weight[c]);
-    for (int r = 0; r < size.height; ++r) {
-        std::fill(acc.begin(), acc.end(), 0u);
-        for (size_t t = rows.begin[r]; t < rows.begin[r + 1]; ++t)
-            accumulate(acc.data(), gray.row(rows.taps[t].src), w, uint16_t(rows.taps[t].weight));
-        uint8_t *dst = out.ptr<uint8_t>(r);
-        const double rowScale = 1.0 / double(rows.weight[r]);
-        for (int c = 0; c < size.width; ++c) {
-            uint64_t sum = 0;
-            for (size_t t = cols.begin[c]; t < cols.begin[c + 1]; ++t)
-                sum += uint64_t(acc[size_t(cols.taps[t].src)]) * cols.taps[t].weight;
-            const double mean = double(sum) * rowScale * colScale[c];
-            dst[c] = uint8_t(std::min(255.0, mean + 0.5));
+
+    cv::Mat out(size, CV_8UC1);
+    // Bands of output rows are independent: each reads its own source rows.
+    cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &band) {
+        GrayRows gray(source);
+        std::vector<uint32_t> acc(static_cast<size_t>(w));
+        for (int r = band.start; r < band.end; ++r) {
+            std::fill(acc.begin(), acc.end(), 0u);
+            for (size_t t = rows.begin[r]; t < rows.begin[r + 1]; ++t)
+                accumulate(acc.data(), gray.row(rows.taps[t].src), w,
+                           uint16_t(rows.taps[t].weight));
+            uint8_t *dst = out.ptr<uint8_t>(r);
+            const double rowScale = 1.0 / double(rows.weight[r]);
+            for (int c = 0; c < size.width; ++c) {
+                uint64_t sum = 0;
+                for (size_t t = cols.begin[c]; t < cols.begin[c + 1]; ++t)
+                    sum += uint64_t(acc[size_t(cols.taps[t].src)]) * cols.taps[t].weight;
+                const double mean = double(sum) * rowScale * colScale[c];
+                dst[c] = uint8_t(std::min(255.0, mean + 0.5));
+            }
         }
-    }
+    });
     return out;
 }
 
@@ -197,7 +202,7 @@ cv::Mat grayImage(const QImage &image)
 {
     if (image.isNull())
         return {};
-    GrayRows gray(image);
+    GrayRows gray(readable(image));
     cv::Mat out(gray.height(), gray.width(), CV_8UC1);
     for (int y = 0; y < gray.height(); ++y)
         std::copy_n(gray.row(y), gray.width(), out.ptr<uint8_t>(y));

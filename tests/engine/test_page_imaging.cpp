@@ -311,6 +311,13 @@ private slots:
         QImage tall(10, 1000, QImage::Format_Grayscale8); // thumbnail 40,000 rows high
         tall.fill(255);
         QTest::newRow("strip too tall to analyse") << tall << false;
+        // Smaller than the thumbnail: scaled up by the same filter.
+        QImage small(100, 141, QImage::Format_Grayscale8);
+        small.fill(255);
+        QTest::newRow("small white page") << small << true;
+        for (int y = 60; y < 70; ++y)
+            std::fill_n(small.scanLine(y) + 45, 10, uchar(0));
+        QTest::newRow("small page with a dark block") << small << false;
         QTest::newRow("null image") << QImage() << false;
     }
     void blankBoundary()
