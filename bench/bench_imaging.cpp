@@ -46,14 +46,15 @@ int main(int argc, char **argv)
 
     bool cropped = true, blank = false;
     const double crop = medianMs(runs, [&] { cropped = cropped && autoCrop(scan).has_value(); });
+    std::printf("autoCrop %dx%d RGB888, %d thread(s): %.1f ms (median of %d)\n", scan.width(),
+                scan.height(), threads, crop, runs);
+    std::fflush(stdout);
     const double test = medianMs(runs, [&] { blank = blank || isBlankPage(scan); });
+    std::printf("isBlankPage %dx%d RGB888, %d thread(s): %.1f ms (median of %d)\n", scan.width(),
+                scan.height(), threads, test, runs);
     if (!cropped || blank) {
         std::fprintf(stderr, "unexpected result: cropped %d, blank %d\n", cropped, blank);
         return 1;
     }
-    std::printf("autoCrop %dx%d RGB888, %d thread(s): %.1f ms (median of %d)\n", scan.width(),
-                scan.height(), threads, crop, runs);
-    std::printf("isBlankPage %dx%d RGB888, %d thread(s): %.1f ms (median of %d)\n", scan.width(),
-                scan.height(), threads, test, runs);
     return 0;
 }
