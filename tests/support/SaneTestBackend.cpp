@@ -1,0 +1,58 @@
+#include "tests/support/SaneTestBackend.h"
+
+#include <QDir>
+#include <QFile>
+#include <clocale>
+#include <cmath>
+
+namespace SaneTestBackend {
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+} // namespace
+
+QString install()
+{
+    static const QString dir = [] {
+        const QString path = QDir::temp().filePath("sane-test-config");
+        QDir().mkpath(path);
+        writeFile(path + "/dll.conf", "test\n");
+        writeFile(path + "/test.conf", "number_of_devices 2\n"
+                                       "enable-test-options true\n"
+                                       "geometry_max 300.0\n"
+                                       "br_x 210.0\n"
+                                       "br_y 297.0\n"
+                                       "resolution 300.0\n");
+        qputenv("SANE_CONFIG_DIR", path.toLocal8Bit());
+        qputenv("LC_ALL", "C");
+        qunsetenv("LANGUAGE");
+        std::setlocale(LC_ALL, "C");
+        return path;
+    }();
+    return dir;
+}
+
+ScannerDevice device(int n)
+{
+    return {ScannerBackendKind::sane, QString("test:%1").arg(n), "Noname", "frontend-tester",
+            "virtual device"};
+}
+
+int a4Width(int dpi)
+{
+    return int(210.0 / 25.4 * dpi);
+}
+
+int a4Height(int dpi)
+{
+    return int(297.0 / 25.4 * dpi);
+}
+
+} // namespace SaneTestBackend
