@@ -3,7 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <clocale>
-#include <cmath>
+#include <dlfcn.h>
+
+// The test backend leaks its reader's buffer when a frame is cancelled mid-read. It stays
+// loaded (see install()), so the leak checker of sanitizer builds can name and skip it.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libsane-test.so\n";
+}
 
 namespace SaneTestBackend {
 
@@ -34,6 +41,7 @@ QString install()
         qputenv("LC_ALL", "C");
         qunsetenv("LANGUAGE");
         std::setlocale(LC_ALL, "C");
+        dlopen(LEAFTARN_SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
         return path;
     }();
     return dir;
