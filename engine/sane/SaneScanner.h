@@ -13,7 +13,7 @@
 
 // The driver for scanners reached through libsane. Not thread-safe: every call, the
 // destructor included, runs on the scanner queue.
-class SaneScanner : public ScannerDriver {
+class SaneScanner final : public ScannerDriver {
 public:
     using ProfileLookup = std::function<std::optional<ScannerProfile>(const ScannerDevice &)>;
 
