@@ -1,0 +1,109 @@
+#include "shell/ShellStyle.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+namespace {
+QFont sized(int pixels, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+}
+QColor withOpacity(QColor c, qreal opacity)
+{
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+} // namespace
+
+namespace ShellStyle {
+
+QFont title2(QFont::Weight weight)
+{
+    return sized(17, weight);
+}
+
+QFont headline()
+{
+    return sized(13, QFont::Bold);
+}
+
+QFont body()
+{
+    return sized(13, QFont::Normal);
+}
+
+QFont callout()
+{
+    return sized(12, QFont::Normal);
+}
+
+QFont caption(QFont::Weight weight)
+{
+    return sized(10, weight);
+}
+
+QFont monospacedCaption()
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(10);
+    return f;
+}
+
+QColor accent(const QPalette &palette)
+{
+    // TEMPORARY until the kit lands.
+    return palette.color(QPalette::Window).lightnessF() <
+                   palette.color(QPalette::WindowText).lightnessF()
+               ? QColor(0x0A84FF)
+               : QColor(0x007AFF);
+}
+
+QColor secondary(const QPalette &palette, qreal opacity)
+{
+    return withOpacity(palette.color(QPalette::PlaceholderText), opacity);
+}
+
+QColor primary(const QPalette &palette, qreal opacity)
+{
+    return withOpacity(palette.color(QPalette::WindowText), opacity);
+}
+
+QColor textBackground(const QPalette &palette)
+{
+    return palette.color(QPalette::Base);
+}
+
+QColor controlBackground(const QPalette &palette)
+{
+    return palette.color(QPalette::Base);
+}
+
+void setSecondary(QWidget *widget)
+{
+    widget->setForegroundRole(QPalette::PlaceholderText);
+}
+
+QPixmap tintedSymbol(const QString &name, QSize size, const QColor &color, qreal dpr)
+{
+    // TEMPORARY until the workspace's symbol lookup lands.
+    const QIcon icon = QIcon::fromTheme(name == "scissors" ? "edit-cut" : name);
+    QPixmap pixmap = icon.pixmap(size, dpr);
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(size * dpr);
+        pixmap.fill(Qt::transparent);
+    }
+    pixmap.setDevicePixelRatio(dpr);
+    QPainter p(&pixmap);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
+    return pixmap;
+}
+
+} // namespace ShellStyle
