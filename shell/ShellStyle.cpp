@@ -75,6 +75,14 @@ QColor primary(const QPalette &palette, qreal opacity)
     return withOpacity(palette.color(QPalette::WindowText), opacity);
 }
 
+QColor red(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() <
+                   palette.color(QPalette::WindowText).lightnessF()
+               ? QColor(0xFF, 0x45, 0x3A)
+               : QColor(0xFF, 0x3B, 0x30);
+}
+
 QColor textBackground(const QPalette &palette)
 {
     return palette.color(QPalette::Base);

@@ -25,6 +25,8 @@ QColor accent(const QPalette &palette);
 QColor secondary(const QPalette &palette, qreal opacity = 1);
 // The primary foreground times opacity.
 QColor primary(const QPalette &palette, qreal opacity = 1);
+// The system red of error texts.
+QColor red(const QPalette &palette);
 QColor textBackground(const QPalette &palette);
 QColor controlBackground(const QPalette &palette);
 
