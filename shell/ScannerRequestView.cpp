@@ -99,10 +99,9 @@ bool ScannerRequestView::isValidEmail(const QString &email)
 }
 
 ScannerRequestView::ScannerRequestView(ScanModel *model, UserDefaults *defaults,
-                                       const QUrl &serviceBase, const QString &productCode,
-                                       QWidget *parent)
-    : QDialog(parent), m_model(model), m_defaults(defaults), m_serviceBase(serviceBase),
-      m_productCode(productCode), m_timeout(FeedbackClient::defaultTimeout)
+                                       const ServiceConfiguration &service, QWidget *parent)
+    : QDialog(parent), m_model(model), m_defaults(defaults), m_service(service),
+      m_timeout(FeedbackClient::defaultTimeout)
 {
     setObjectName("scannerRequest");
     setWindowTitle("Scanner wünschen");
@@ -354,7 +353,7 @@ QString ScannerRequestView::diagnosticsText() const
 QJsonObject ScannerRequestView::requestBody() const
 {
     return {
-        {"app", m_productCode},
+        {"app", m_service.productCode},
         {"kind", "scanner"},
         {"email", trimmedBlanks(email())},
         {"manufacturer", trimmedBlanks(manufacturer())},
@@ -372,11 +371,8 @@ void ScannerRequestView::send()
         return;
     setSending(true);
     setError(std::nullopt);
-    QString address = m_serviceBase.toString();
-    if (!address.endsWith('/'))
-        address += '/';
     FeedbackClient::post(
-        QUrl(address + "api/feedback"), requestBody(), this,
+        m_service.serviceUrl("api/feedback"), requestBody(), this,
         [this](std::optional<int> status) {
             if (status)
                 handleResponse(*status);

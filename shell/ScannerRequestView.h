@@ -1,12 +1,12 @@
 #pragma once
 
 #include "engine/ScannerDevice.h"
+#include "kit/ServiceConfiguration.h"
 
 #include <QDialog>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
-#include <QUrl>
 #include <chrono>
 #include <optional>
 
@@ -28,10 +28,10 @@ public:
     static QString rawValue(Connection connection);
     static std::optional<Connection> connectionFromRaw(const QString &raw);
 
-    // model and defaults must outlive the view. serviceBase is the services' base address;
-    // the request goes to "api/feedback" below it.
-    ScannerRequestView(ScanModel *model, UserDefaults *defaults, const QUrl &serviceBase,
-                       const QString &productCode, QWidget *parent = nullptr);
+    // model and defaults must outlive the view. The request goes to "api/feedback" below the
+    // service's base address.
+    ScannerRequestView(ScanModel *model, UserDefaults *defaults,
+                       const ServiceConfiguration &service, QWidget *parent = nullptr);
 
     static constexpr auto emailKey = "request.email";
     static constexpr int sheetWidth = 480;
@@ -86,8 +86,7 @@ private:
 
     ScanModel *m_model;
     UserDefaults *m_defaults;
-    QUrl m_serviceBase;
-    QString m_productCode;
+    ServiceConfiguration m_service;
     std::chrono::milliseconds m_timeout;
     bool m_sending = false;
     std::optional<QString> m_error;

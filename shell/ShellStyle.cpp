@@ -1,5 +1,8 @@
 #include "shell/ShellStyle.h"
 
+#include "kit/Color.h"
+#include "kit/TarnApp.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
@@ -58,11 +61,7 @@ QFont monospacedCaption()
 
 QColor accent(const QPalette &palette)
 {
-    // TEMPORARY until the kit lands.
-    return palette.color(QPalette::Window).lightnessF() <
-                   palette.color(QPalette::WindowText).lightnessF()
-               ? QColor(0x0A84FF)
-               : QColor(0x007AFF);
+    return TarnApp(TarnApp::leaf).color().resolved(palette);
 }
 
 QColor secondary(const QPalette &palette, qreal opacity)
@@ -77,10 +76,7 @@ QColor primary(const QPalette &palette, qreal opacity)
 
 QColor red(const QPalette &palette)
 {
-    return palette.color(QPalette::Window).lightnessF() <
-                   palette.color(QPalette::WindowText).lightnessF()
-               ? QColor(0xFF, 0x45, 0x3A)
-               : QColor(0xFF, 0x3B, 0x30);
+    return Color(0xFF3B30, 0xFF453A).resolved(palette);
 }
 
 QColor textBackground(const QPalette &palette)

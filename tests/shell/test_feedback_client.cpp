@@ -2,6 +2,8 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 using Server = LoopbackHttpServer;
@@ -86,6 +88,32 @@ private slots:
         QCOMPARE(w.status, std::nullopt);
         QTest::qWait(50);
         QVERIFY(server.requests().isEmpty());
+    }
+
+    // A certificate the system does not trust ends the request before anything is sent.
+    void untrustedCertificate()
+    {
+        const QSslConfiguration tls = Server::selfSignedTls();
+        QVERIFY(!tls.isNull() && !tls.localCertificate().isNull());
+        Server server(tls);
+        QCOMPARE(server.baseUrl().scheme(), QString("https"));
+        {
+            // Control: a client that trusts this certificate gets through.
+            QNetworkAccessManager manager;
+            QNetworkRequest request(server.baseUrl());
+            QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+            trusting.addCaCertificate(tls.localCertificate());
+            request.setSslConfiguration(trusting);
+            request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+            std::unique_ptr<QNetworkReply> reply(manager.post(request, QByteArray("{}")));
+            QTRY_VERIFY(reply->isFinished());
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+            QCOMPARE(server.requests().size(), 1);
+        }
+        const Wait w = postAndWait(server.baseUrl(), {{"a", "b"}});
+        QVERIFY(w.called);
+        QCOMPARE(w.status, std::nullopt);
+        QCOMPARE(server.requests().size(), 1);
     }
 
     // Whatever arrives that is not an HTTP answer counts as no answer.

@@ -36,6 +36,11 @@ ScannerDevice device(const QString &vendor, const QString &model, const QString 
     return ScannerDevice{backend, name, vendor, model, type};
 }
 
+ServiceConfiguration service(const QUrl &base)
+{
+    return ServiceConfiguration(TarnApp::leaf, "leaf", base);
+}
+
 // One form over a fixture model and a loopback feedback service.
 struct Form {
     ModelFixture fixture;
@@ -46,8 +51,8 @@ struct Form {
     {
         if (base.isEmpty())
             base = server.baseUrl();
-        view = std::make_unique<ScannerRequestView>(&fixture.model(), &fixture.defaults(), base,
-                                                    "LEAF");
+        view = std::make_unique<ScannerRequestView>(&fixture.model(), &fixture.defaults(),
+                                                    service(base));
         view->setTimeout(std::chrono::milliseconds(300));
     }
     template <typename T> T *find(const char *name) { return view->findChild<T *>(name); }
@@ -172,7 +177,7 @@ private slots:
                  QString(" a@b.de"));
         form.view.reset();
         form.view = std::make_unique<ScannerRequestView>(
-            &form.fixture.model(), &form.fixture.defaults(), form.server.baseUrl(), "LEAF");
+            &form.fixture.model(), &form.fixture.defaults(), service(form.server.baseUrl()));
         QCOMPARE(form.edit("email")->text(), QString(" a@b.de"));
         QVERIFY(form.edit("manufacturer")->text().isEmpty());
     }

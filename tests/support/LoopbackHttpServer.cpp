@@ -1,6 +1,11 @@
 #include "tests/support/LoopbackHttpServer.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 QByteArray LoopbackHttpServer::Request::header(const QByteArray &name) const
 {
@@ -33,12 +38,49 @@ LoopbackHttpServer::Response LoopbackHttpServer::Response::close()
     return {Kind::close, 0, {}, {}};
 }
 
-LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent)
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+    : QObject(parent), m_server(std::make_unique<QTcpServer>())
+{
+    listen();
+}
+
+LoopbackHttpServer::LoopbackHttpServer(const QSslConfiguration &tls, QObject *parent)
+    : QObject(parent), m_tls(true)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    m_server = std::move(server);
+    listen();
+}
+
+void LoopbackHttpServer::listen()
 {
     m_handler = [](const Request &) { return Response::http(200); };
-    connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);
-    if (!m_server.listen(QHostAddress::LocalHost, 0))
-        qFatal("loopback server: cannot listen: %s", qPrintable(m_server.errorString()));
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this,
+            &LoopbackHttpServer::accept);
+    if (!m_server->listen(QHostAddress::LocalHost, 0))
+        qFatal("loopback server: cannot listen: %s", qPrintable(m_server->errorString()));
+}
+
+QSslConfiguration LoopbackHttpServer::selfSignedTls()
+{
+    QTemporaryDir dir;
+    const QString key = dir.filePath("key.pem"), cert = dir.filePath("cert.pem");
+    QProcess openssl;
+    openssl.start("openssl",
+                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                   "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1", "-addext",
+                   "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return {};
+    QFile keyFile(key), certFile(cert);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        return {};
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Ec));
+    tls.setLocalCertificate(QSslCertificate(certFile.readAll()));
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
 }
 
 LoopbackHttpServer::~LoopbackHttpServer()
@@ -52,7 +94,7 @@ LoopbackHttpServer::~LoopbackHttpServer()
 
 QUrl LoopbackHttpServer::baseUrl() const
 {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(port()));
+    return QUrl(QStringLiteral("%1://127.0.0.1:%2/").arg(m_tls ? "https" : "http").arg(port()));
 }
 
 void LoopbackHttpServer::respondWith(const Response &response)
@@ -79,12 +121,13 @@ void LoopbackHttpServer::answerHeld(const Response &response)
 
 void LoopbackHttpServer::accept()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
         auto *c = new Connection{socket, {}, false};
         m_connections.append(c);
         connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(c); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        readFrom(c); // bytes that came with the handshake
     }
 }
 

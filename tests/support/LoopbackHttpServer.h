@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 
@@ -44,11 +46,18 @@ public:
     using Handler = std::function<Response(const Request &)>;
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
+    // Speaks https with this certificate and key; only handshakes that succeed get as far as
+    // a request.
+    explicit LoopbackHttpServer(const QSslConfiguration &tls, QObject *parent = nullptr);
     ~LoopbackHttpServer() override;
 
-    // http://127.0.0.1:<port>/
+    // A fresh self-signed certificate for 127.0.0.1 (made by the openssl tool) with its key;
+    // a null configuration when that fails.
+    static QSslConfiguration selfSignedTls();
+
+    // http://127.0.0.1:<port>/, or https:// with TLS.
     QUrl baseUrl() const;
-    quint16 port() const { return m_server.serverPort(); }
+    quint16 port() const { return m_server->serverPort(); }
 
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     // The same response for every request.
@@ -74,7 +83,10 @@ private:
     void readFrom(Connection *connection);
     static void send(QTcpSocket *socket, const Response &response);
 
-    QTcpServer m_server;
+    void listen();
+
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
     Handler m_handler;
     QList<Request> m_requests;
     QList<Connection *> m_connections;
