@@ -472,6 +472,15 @@ void ScannerRequestView::fitHeight()
         setFixedHeight(wanted);
 }
 
+bool ScannerRequestView::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // Inner layouts report new sizes through layout requests; the sheet follows them.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
 void ScannerRequestView::showEvent(QShowEvent *event)
 {
     if (!m_sent)

@@ -248,6 +248,25 @@ private slots:
                  ScannerRequestView::rawValue(connection));
     }
 
+    // The message field grows with its text from three to six lines.
+    void messageGrows()
+    {
+        Form form;
+        form.view->show();
+        auto *message = form.find<QPlainTextEdit>("message");
+        const int three = message->height();
+        const int sheet = form.view->height();
+        message->setPlainText("eins\nzwei\ndrei\nvier");
+        const int four = message->height();
+        QVERIFY(four > three);
+        QTRY_COMPARE(form.view->height() - sheet, four - three);
+        message->setPlainText("1\n2\n3\n4\n5\n6\n7\n8\n9");
+        const int most = message->height();
+        QCOMPARE(most - three, 3 * (four - three));
+        message->setPlainText("");
+        QCOMPARE(message->height(), three);
+    }
+
     void diagnostics()
     {
         Form form;
