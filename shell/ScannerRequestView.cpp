@@ -1,12 +1,13 @@
 #include "shell/ScannerRequestView.h"
 
 #include "engine/ScanModel.h"
-#include "platform/AppBundle.h"
+#include "platform/SymbolIcons.h"
 #include "platform/UserDefaults.h"
 #include "shell/FeedbackClient.h"
 #include "shell/ProminentButton.h"
 #include "shell/RoundedPanel.h"
 #include "shell/ShellStyle.h"
+#include "workspace/ViewHelpers.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
@@ -25,13 +26,6 @@
 namespace {
 constexpr int maxEmailLength = 200;
 constexpr int diagnosticsLineLimit = 6;
-
-QString appVersion()
-{
-    // TEMPORARY until the workspace's helper lands.
-    const QJsonValue v = AppBundle::info().value("CFBundleShortVersionString");
-    return v.isString() ? v.toString() : QStringLiteral("?");
-}
 
 // Characters as the user sees them, not UTF-16 units.
 qsizetype visibleLength(const QString &text)
@@ -187,6 +181,7 @@ QWidget *ScannerRequestView::buildForm()
     m_includeDiagnostics->setObjectName("includeDiagnostics");
     m_includeDiagnostics->setFont(ShellStyle::body());
     m_includeDiagnostics->setChecked(true);
+    ShellStyle::tintCheckMark(m_includeDiagnostics);
     form->addRow(m_includeDiagnostics);
     column->addWidget(group);
 
@@ -203,8 +198,8 @@ QWidget *ScannerRequestView::buildForm()
     errorLayout->setSpacing(6);
     auto *errorIcon = new QLabel(m_errorRow);
     errorIcon->setObjectName("errorIcon");
-    errorIcon->setPixmap(ShellStyle::tintedSymbol("exclamationmark.triangle", QSize(14, 14),
-                                                  ShellStyle::red(palette()), devicePixelRatioF()));
+    errorIcon->setPixmap(
+        symbolIcon("exclamationmark.triangle", ShellStyle::red(palette())).pixmap(QSize(14, 14)));
     errorLayout->addWidget(errorIcon, 0, Qt::AlignTop);
     m_errorText = plainLabel({}, ShellStyle::callout(), m_errorRow);
     m_errorText->setObjectName("errorText");
@@ -260,8 +255,8 @@ QWidget *ScannerRequestView::buildThankYou()
     auto *title = new QHBoxLayout;
     title->setSpacing(8);
     auto *icon = new QLabel(page);
-    icon->setPixmap(ShellStyle::tintedSymbol("checkmark.circle.fill", QSize(20, 20),
-                                             ShellStyle::accent(palette()), devicePixelRatioF()));
+    icon->setPixmap(
+        symbolIcon("checkmark.circle.fill", ShellStyle::accent(palette())).pixmap(QSize(20, 20)));
     title->addWidget(icon);
     auto *thanks = plainLabel("Danke!", ShellStyle::title2(QFont::DemiBold), page);
     QPalette accent = thanks->palette();

@@ -5,8 +5,6 @@
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QIcon>
-#include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
@@ -89,25 +87,16 @@ QColor controlBackground(const QPalette &palette)
     return palette.color(QPalette::Base);
 }
 
+void tintCheckMark(QWidget *checkBox)
+{
+    QPalette p = checkBox->palette();
+    p.setColor(QPalette::Text, accent(p));
+    checkBox->setPalette(p);
+}
+
 void setSecondary(QWidget *widget)
 {
     widget->setForegroundRole(QPalette::PlaceholderText);
-}
-
-QPixmap tintedSymbol(const QString &name, QSize size, const QColor &color, qreal dpr)
-{
-    // TEMPORARY until the workspace's symbol lookup lands.
-    const QIcon icon = QIcon::fromTheme(name == "scissors" ? "edit-cut" : name);
-    QPixmap pixmap = icon.pixmap(size, dpr);
-    if (pixmap.isNull()) {
-        pixmap = QPixmap(size * dpr);
-        pixmap.fill(Qt::transparent);
-    }
-    pixmap.setDevicePixelRatio(dpr);
-    QPainter p(&pixmap);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(QRectF(QPointF(0, 0), QSizeF(size)), color);
-    return pixmap;
 }
 
 } // namespace ShellStyle

@@ -2,8 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QPixmap>
-#include <QSize>
 #include <QString>
 
 class QPalette;
@@ -30,9 +28,9 @@ QColor red(const QPalette &palette);
 QColor textBackground(const QPalette &palette);
 QColor controlBackground(const QPalette &palette);
 
+// Gives a check box's tick the accent colour.
+void tintCheckMark(QWidget *checkBox);
 // Draws a widget's text in the secondary foreground, following palette changes.
 void setSecondary(QWidget *widget);
-// A symbol image in one colour, for a box of size device-independent pixels.
-QPixmap tintedSymbol(const QString &name, QSize size, const QColor &color, qreal dpr);
 
 } // namespace ShellStyle

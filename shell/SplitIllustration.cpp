@@ -1,5 +1,6 @@
 #include "shell/SplitIllustration.h"
 
+#include "platform/SymbolIcons.h"
 #include "shell/ShellStyle.h"
 
 #include <QPainter>
@@ -41,12 +42,10 @@ void SplitIllustration::paint(QPainter &painter, const QPalette &palette) const
 {
     const auto g = groups();
     const auto rects = elementRects();
-    const QPixmap scissors = ShellStyle::tintedSymbol(
-        "scissors", QSize(scissorsSide, scissorsSide), ShellStyle::accent(palette),
-        painter.device() ? painter.device()->devicePixelRatioF() : 1.0);
+    const QIcon scissors = symbolIcon("scissors", ShellStyle::accent(palette));
     for (size_t i = 0; i < rects.size(); ++i) {
         if (i % 2 == 1) {
-            painter.drawPixmap(rects[i].topLeft(), scissors);
+            scissors.paint(&painter, rects[i].toAlignedRect());
             continue;
         }
         painter.save();

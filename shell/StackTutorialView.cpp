@@ -1,11 +1,13 @@
 #include "shell/StackTutorialView.h"
 
+#include "platform/SymbolIcons.h"
 #include "platform/UserDefaults.h"
 #include "shell/PictureView.h"
 #include "shell/ProminentButton.h"
 #include "shell/RoundedPanel.h"
 #include "shell/ShellStyle.h"
 #include "shell/StepCard.h"
+#include "workspace/ShortcutText.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -35,8 +37,7 @@ QWidget *header(QWidget *parent)
     tile->setFill(&ShellStyle::accent);
     tile->setFixedSize(40, 40);
     auto *symbol = new QLabel(tile);
-    symbol->setPixmap(
-        ShellStyle::tintedSymbol("scanner", QSize(22, 22), Qt::white, parent->devicePixelRatioF()));
+    symbol->setPixmap(symbolIcon("scanner", Qt::white).pixmap(QSize(22, 22)));
     symbol->setAlignment(Qt::AlignCenter);
     symbol->setGeometry(0, 0, 40, 40);
     row->addWidget(tile, 0, Qt::AlignTop);
@@ -67,8 +68,9 @@ QWidget *steps(QWidget *parent)
     row->addWidget(new StepCard(1, "Stapel einlegen", "Alle Belege auf einmal in den Einzug legen.",
                                 PictureView::stack(), box));
     row->addWidget(new StepCard(2, "Alles scannen",
-                                "„Scannen“ (Strg+Umschalt+S) – der ganze Stapel in einem Rutsch, "
-                                "erst als ein Dokument.",
+                                "„Scannen“ (" +
+                                    shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)) +
+                                    ") – der ganze Stapel in einem Rutsch, erst als ein Dokument.",
                                 PictureView::pageGroup({{52, 70, 44, 70, 60}, 26, true}), box));
     row->addWidget(new StepCard(3, "In der App trennen",
                                 "Erste Seite eines Belegs wählen, „Hier trennen“ – fertig.",
@@ -98,7 +100,8 @@ QWidget *hints(QWidget *parent)
     auto *capLayout = new QHBoxLayout(cap);
     capLayout->setContentsMargins(6, 2, 6, 2);
     QFont mono = ShellStyle::monospacedCaption();
-    auto *capText = plainLabel("Strg+Umschalt+T", mono, cap);
+    auto *capText =
+        plainLabel(shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)), mono, cap);
     ShellStyle::setSecondary(capText);
     capLayout->addWidget(capText);
     keyHint->addWidget(cap);
@@ -148,6 +151,7 @@ StackTutorialView::StackTutorialView(UserDefaults *defaults, QWidget *parent)
     footer->setContentsMargins(32, 14, 32, 14);
     m_hidden = new QCheckBox("Nicht mehr anzeigen", this);
     m_hidden->setObjectName("hidden");
+    ShellStyle::tintCheckMark(m_hidden);
     m_hidden->setChecked(m_defaults->boolValue(hiddenKey, false));
     connect(m_hidden, &QCheckBox::toggled, this,
             [this](bool on) { m_defaults->setBool(hiddenKey, on); });

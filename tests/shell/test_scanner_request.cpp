@@ -543,6 +543,14 @@ private slots:
         QCOMPARE(form.view->width(), 480);
         QVERIFY(saveScreenshot(form.view.get(), "scanner-request"));
 
+        form.server.respondWith(Server::Response::silent());
+        form.sendButton()->click();
+        QTRY_COMPARE(form.server.heldCount(), 1);
+        QTest::qWait(200); // let the indicator turn a little
+        QVERIFY(saveScreenshot(form.view.get(), "scanner-request-sending"));
+        form.server.answerHeld(Server::Response::http(503));
+        QTRY_VERIFY(!form.view->isSending());
+
         form.server.respondWith(Server::Response::http(500));
         QVERIFY(form.sendAndWait());
         QVERIFY(saveScreenshot(form.view.get(), "scanner-request-error"));

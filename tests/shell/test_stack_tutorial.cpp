@@ -227,6 +227,7 @@ private slots:
             QVERIFY(!box->isChecked());
             box->click();
             QCOMPARE(UserDefaults().boolValue(StackTutorialView::hiddenKey, false), true);
+            QVERIFY(saveScreenshot(&view, "stack-tutorial-ticked"));
         }
         {
             StackTutorialView view(&defaults);

@@ -43,8 +43,8 @@ public:
               const PageCallback &onPage) override;
 
     // A page-sized test image: white with a dark block, so it is not blank.
-    static QImage samplePage(int width = 200, int height = 280, QImage::Format format =
-                                                                     QImage::Format_RGB888);
+    static QImage samplePage(int width = 200, int height = 280,
+                             QImage::Format format = QImage::Format_RGB888);
 
 private:
     void record(const QString &call);
