@@ -37,13 +37,7 @@ qsizetype visibleLength(const QString &text)
     return n;
 }
 
-QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
+constexpr auto plainLabel = &SheetDialog::plainLabel;
 
 } // namespace
 
@@ -70,23 +64,12 @@ ScannerRequestView::connectionFromRaw(const QString &raw)
     return std::nullopt;
 }
 
-QString ScannerRequestView::trimmedBlanks(const QString &text)
-{
-    const auto blank = [](QChar c) { return c == ' ' || c == '\t'; };
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.mid(begin, end - begin);
-}
-
 bool ScannerRequestView::isValidEmail(const QString &email)
 {
     static const QRegularExpression pattern(
         QRegularExpression::anchoredPattern(QStringLiteral("[^@\\s]+@[^@\\s]+\\.[^@\\s]+")),
         QRegularExpression::UseUnicodePropertiesOption);
-    const QString trimmed = trimmedBlanks(email);
+    const QString trimmed = trimmedOfBlanks(email);
     if (visibleLength(trimmed) > maxEmailLength)
         return false;
     return pattern.match(trimmed).hasMatch();
@@ -94,19 +77,13 @@ bool ScannerRequestView::isValidEmail(const QString &email)
 
 ScannerRequestView::ScannerRequestView(ScanModel *model, UserDefaults *defaults,
                                        const ServiceConfiguration &service, QWidget *parent)
-    : QDialog(parent), m_model(model), m_defaults(defaults), m_service(service),
+    : SheetDialog(sheetWidth, parent), m_model(model), m_defaults(defaults), m_service(service),
       m_timeout(FeedbackClient::defaultTimeout)
 {
     setObjectName("scannerRequest");
     setWindowTitle("Scanner wünschen");
-    setWindowModality(Qt::WindowModal);
-    QPalette tinted = palette();
-    tinted.setColor(QPalette::Highlight, ShellStyle::accent(tinted));
-    setPalette(tinted);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = this->column();
     m_form = buildForm();
     column->addWidget(m_form);
     m_thankYou = buildThankYou();
@@ -319,8 +296,8 @@ bool ScannerRequestView::isValid() const
 
 bool ScannerRequestView::canSend() const
 {
-    return !m_sending && isValid() && !trimmedBlanks(manufacturer()).isEmpty() &&
-           !trimmedBlanks(deviceModel()).isEmpty();
+    return !m_sending && isValid() && !trimmedOfBlanks(manufacturer()).isEmpty() &&
+           !trimmedOfBlanks(deviceModel()).isEmpty();
 }
 
 void ScannerRequestView::prefill()
@@ -350,9 +327,9 @@ QJsonObject ScannerRequestView::requestBody() const
     return {
         {"app", m_service.productCode},
         {"kind", "scanner"},
-        {"email", trimmedBlanks(email())},
-        {"manufacturer", trimmedBlanks(manufacturer())},
-        {"model", trimmedBlanks(deviceModel())},
+        {"email", trimmedOfBlanks(email())},
+        {"manufacturer", trimmedOfBlanks(manufacturer())},
+        {"model", trimmedOfBlanks(deviceModel())},
         {"connection", rawValue(connection())},
         {"message", message()},
         {"diagnostics", includeDiagnostics() ? diagnosticsText() : QString()},
@@ -453,33 +430,9 @@ void ScannerRequestView::fitMessageHeight()
     fitHeight();
 }
 
-void ScannerRequestView::fitHeight()
-{
-    if (minimumWidth() != sheetWidth || maximumWidth() != sheetWidth)
-        setFixedWidth(sheetWidth);
-    if (!layout())
-        return;
-    layout()->invalidate();
-    layout()->activate();
-    const int height = layout()->totalHeightForWidth(sheetWidth);
-    const int wanted = height >= 0 ? height : layout()->totalSizeHint().height();
-    if (minimumHeight() != wanted || maximumHeight() != wanted)
-        setFixedHeight(wanted);
-}
-
-bool ScannerRequestView::event(QEvent *event)
-{
-    const bool handled = QDialog::event(event);
-    // Inner layouts report new sizes through layout requests; the sheet follows them.
-    if (event->type() == QEvent::LayoutRequest)
-        fitHeight();
-    return handled;
-}
-
 void ScannerRequestView::showEvent(QShowEvent *event)
 {
     if (!m_sent)
         prefill();
-    fitHeight();
-    QDialog::showEvent(event);
+    SheetDialog::showEvent(event);
 }

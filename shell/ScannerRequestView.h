@@ -3,7 +3,8 @@
 #include "engine/ScannerDevice.h"
 #include "kit/ServiceConfiguration.h"
 
-#include <QDialog>
+#include "shell/SheetDialog.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -21,7 +22,7 @@ class UserDefaults;
 
 // The form that asks the maker's service to support a scanner. The e-mail address is kept
 // under "request.email"; everything else lives as long as the sheet.
-class ScannerRequestView : public QDialog {
+class ScannerRequestView : public SheetDialog {
     Q_OBJECT
 public:
     enum class Connection { usb, network, other };
@@ -40,8 +41,6 @@ public:
 
     // The e-mail test on an address as typed.
     static bool isValidEmail(const QString &email);
-    // Blanks and tabs cut at both ends; line breaks stay.
-    static QString trimmedBlanks(const QString &text);
 
     QString email() const;
     QString manufacturer() const;
@@ -70,7 +69,6 @@ public:
     void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
 protected:
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -81,7 +79,6 @@ private:
     void showThankYou();
     void refresh();
     void fitMessageHeight();
-    void fitHeight();
     QWidget *buildForm();
     QWidget *buildThankYou();
 

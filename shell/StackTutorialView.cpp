@@ -17,13 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
 
 QWidget *header(QWidget *parent)
 {
@@ -44,12 +37,14 @@ QWidget *header(QWidget *parent)
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto *title = plainLabel("Erst alles scannen, dann trennen", ShellStyle::title2(), box);
+    auto *title =
+        SheetDialog::plainLabel("Erst alles scannen, dann trennen", ShellStyle::title2(), box);
     title->setObjectName("title");
     texts->addWidget(title);
-    auto *intro = plainLabel("Du musst nicht jeden Beleg einzeln scannen und speichern. Scanne "
-                             "den ganzen Stapel und trenne ihn danach in der App.",
-                             ShellStyle::body(), box);
+    auto *intro =
+        SheetDialog::plainLabel("Du musst nicht jeden Beleg einzeln scannen und speichern. Scanne "
+                                "den ganzen Stapel und trenne ihn danach in der App.",
+                                ShellStyle::body(), box);
     intro->setObjectName("intro");
     intro->setWordWrap(true);
     ShellStyle::setSecondary(intro);
@@ -100,14 +95,14 @@ QWidget *hints(QWidget *parent)
     auto *capLayout = new QHBoxLayout(cap);
     capLayout->setContentsMargins(6, 2, 6, 2);
     QFont mono = ShellStyle::monospacedCaption();
-    auto *capText =
-        plainLabel(shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)), mono, cap);
+    auto *capText = SheetDialog::plainLabel(
+        shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)), mono, cap);
     ShellStyle::setSecondary(capText);
     capLayout->addWidget(capText);
     keyHint->addWidget(cap);
     // The longer hints wrap rather than being cut when the row runs short.
     const auto hint = [box](const QString &text, bool wrap) {
-        auto *label = plainLabel(text, ShellStyle::caption(), box);
+        auto *label = SheetDialog::plainLabel(text, ShellStyle::caption(), box);
         ShellStyle::setSecondary(label);
         label->setWordWrap(wrap);
         return label;
@@ -123,18 +118,12 @@ QWidget *hints(QWidget *parent)
 } // namespace
 
 StackTutorialView::StackTutorialView(UserDefaults *defaults, QWidget *parent)
-    : QDialog(parent), m_defaults(defaults)
+    : SheetDialog(sheetWidth, parent), m_defaults(defaults)
 {
     setObjectName("stackTutorial");
     setWindowTitle("Erst alles scannen, dann trennen");
-    setWindowModality(Qt::WindowModal);
-    QPalette tinted = palette();
-    tinted.setColor(QPalette::Highlight, ShellStyle::accent(tinted));
-    setPalette(tinted);
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout *column = this->column();
     column->addWidget(header(this));
     column->addWidget(steps(this));
     column->addWidget(hints(this));
@@ -173,13 +162,6 @@ bool StackTutorialView::hidden() const
     return m_hidden->isChecked();
 }
 
-void StackTutorialView::fitHeight()
-{
-    setFixedWidth(sheetWidth);
-    layout()->activate();
-    setFixedHeight(layout()->totalHeightForWidth(sheetWidth));
-}
-
 void StackTutorialView::keyPressEvent(QKeyEvent *event)
 {
     // The sheet has no cancel action.
@@ -188,10 +170,4 @@ void StackTutorialView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void StackTutorialView::showEvent(QShowEvent *event)
-{
-    fitHeight();
-    QDialog::showEvent(event);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "shell/SheetDialog.h"
 
 class QCheckBox;
 class UserDefaults;
 
 // The sheet that teaches scanning a whole stack first and splitting it afterwards. It reads
 // and writes only "tutorial.stack.hidden"; "Verstanden" (or Return) closes it.
-class StackTutorialView : public QDialog {
+class StackTutorialView : public SheetDialog {
     Q_OBJECT
 public:
     // defaults must outlive the view.
@@ -20,11 +20,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
-    void fitHeight();
-
     UserDefaults *m_defaults;
     QCheckBox *m_hidden;
 };

@@ -1,5 +1,7 @@
 #include "workspace/FolderBrowser.h"
 
+#include "workspace/ViewHelpers.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -58,22 +60,6 @@ QCollator nameCollator()
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     return collator;
-}
-
-bool isBlankOrTab(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedOfBlanks(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlankOrTab(text.at(begin)))
-        ++begin;
-    while (end > begin && isBlankOrTab(text.at(end - 1)))
-        --end;
-    return text.mid(begin, end - begin);
 }
 
 QStringList componentsOf(const QString &path)

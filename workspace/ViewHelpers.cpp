@@ -10,6 +10,20 @@ const QString &appVersion()
     return version;
 }
 
+QString trimmedOfBlanks(const QString &text)
+{
+    const auto blank = [](QChar c) {
+        return c == u'\t' || c.category() == QChar::Separator_Space;
+    };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && blank(text.at(begin)))
+        ++begin;
+    while (end > begin && blank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 void noAction() {}
 
 Label makeLabel(const QString &title, const QString &systemImage)

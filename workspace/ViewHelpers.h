@@ -8,6 +8,9 @@
 // bundle does not say.
 const QString &appVersion();
 
+// The text without blanks (spaces of any width) and tabs at either end; line breaks stay.
+QString trimmedOfBlanks(const QString &text);
+
 // The action that does nothing.
 void noAction();
 

@@ -103,6 +103,7 @@ private slots:
         const auto ofLength = [](int n) { return QString(n - 7, 'a') + "@abc.de"; };
         QTest::newRow("plain") << "a@b.de" << true;
         QTest::newRow("blanks and tabs around") << " \ta@b.de \t" << true;
+        QTest::newRow("wide and no-break spaces around") << QString("\u00a0a@b.de\u2003") << true;
         QTest::newRow("umlauts") << "jörg@bäcker.de" << true;
         QTest::newRow("dot twice in the domain") << "a@b..de" << true;
         QTest::newRow("200 after trimming") << "  " + ofLength(200) + "\t" << true;
