@@ -1,5 +1,6 @@
 #include "engine/ScanModel.h"
 
+#include "engine/EngineError.h"
 #include "platform/UserDefaults.h"
 
 namespace {
@@ -48,6 +49,7 @@ ScanModel::ScanModel(DriverFactory drivers, UserDefaults *defaults, QObject *par
         setHardwareButtonEnabled(m_defaults->boolValue(hardwareButtonKey, false));
     if (m_defaults->contains(removeAfterSaveKey))
         setRemoveAfterSave(m_defaults->boolValue(removeAfterSaveKey, false));
+    loadTestImages();
 }
 
 ScanModel::~ScanModel()
@@ -65,6 +67,19 @@ ScanModel::~ScanModel()
 void ScanModel::submitToScanner(QueueJob job)
 {
     m_queue->submit([side = m_queueSide, job = std::move(job)] { job(side->scanner()); });
+}
+
+QString ScanModel::describe(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EngineError &e) {
+        return e.description();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unbekannter Fehler");
+    }
 }
 
 void ScanModel::saveSettings(const ScanSettings &settings, const QString &key)
@@ -87,7 +102,9 @@ void ScanModel::setDevices(const QList<ScannerDevice> &devices)
 
 void ScanModel::setSelectedDevice(const std::optional<ScannerDevice> &device)
 {
+    const std::optional<ScannerDevice> previous = m_selectedDevice;
     assign(this, m_selectedDevice, device, &ScanModel::selectedDeviceChanged);
+    selectDevice(previous);
 }
 
 void ScanModel::setSettings(const ScanSettings &settings)
@@ -111,6 +128,7 @@ void ScanModel::setHardwareButtonEnabled(bool on)
 {
     assign(this, m_hardwareButtonEnabled, on, &ScanModel::hardwareButtonEnabledChanged);
     m_defaults->setBool(hardwareButtonKey, on);
+    updatePollTimer();
 }
 
 void ScanModel::setRemoveAfterSave(bool on)

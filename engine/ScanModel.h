@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CancelFlag.h"
+#include "engine/HardwareStatus.h"
 #include "engine/ScanDocument.h"
 #include "engine/ScanSettings.h"
 #include "engine/ScannedPage.h"
@@ -8,6 +9,7 @@
 #include "engine/ScannerDevice.h"
 #include "engine/ScannerHub.h"
 #include "engine/ScannerQueue.h"
+#include "engine/TargetBox.h"
 
 #include <QDateTime>
 #include <QList>
@@ -17,12 +19,15 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+class QTimer;
 class UserDefaults;
 
 // The one model of scanning and documents. Lives on the GUI thread, where every property
@@ -74,7 +79,8 @@ public:
     };
 
     // Builds the drivers; run on the scanner queue the first time a job needs the hub, so the
-    // drivers are made, used and destroyed there.
+    // drivers are made, used and destroyed there. Must not throw: drivers report failures from
+    // their operations.
     using DriverFactory = std::function<std::vector<std::shared_ptr<ScannerDriver>>()>;
 
     // Settings are read from and written to defaults, which must outlive the model.
@@ -151,6 +157,19 @@ public:
     void saveDocument(const ScanDocument &document, const QUrl &file, bool keep,
                       std::function<void()> completion);
 
+    // Scan runs: a whole batch from the selected device, into a new or the current document.
+    void startScan(bool appending);
+    void cancelScan();
+
+    // Device search; a silent one shows nothing until it finds a change.
+    void refreshDevices(bool silent);
+    // Starts or stops the hardware poll of the selected device.
+    void updatePollTimer();
+    bool isPolling() const { return m_pollTimer != nullptr; }
+
+    // Brings the application's window to the front; set by the application.
+    void setBringToFront(std::function<void()> hook) { m_bringToFront = std::move(hook); }
+
 signals:
     void devicesChanged();
     void selectedDeviceChanged();
@@ -200,6 +219,29 @@ protected:
         QPointer<ScanModel> m_model;
     };
 
+    // Steps of the device search, connection and hardware poll that run on the GUI thread.
+    void finishDeviceSearch(bool silent, const QList<ScannerDevice> &devices,
+                            const std::optional<QString> &error);
+    void selectDevice(const std::optional<ScannerDevice> &previous);
+    void connectDevice();
+    void applyCapabilities(const ScannerCapabilities &capabilities, const ScannerDevice &device);
+    void pollTick();
+    void handleHardwareStatus(const std::optional<HardwareStatus> &status);
+
+    // Steps of a scan run on the GUI thread.
+    void receivePage(const ScannedPage &page, bool newDocument, int count,
+                     const std::shared_ptr<TargetBox> &target);
+    ScanDocument makeDocument();
+    void appendPage(const ScannedPage &page, const QUuid &documentID);
+    void finishScan(const std::optional<QString> &error, int pages, int documents,
+                    const ScanSettings &userSettings);
+
+    // The images of the folder named by LEAFTARN_TEST_IMAGES as scanned pages.
+    void loadTestImages();
+
+    // The German description of a failure caught on the queue.
+    static QString describe(const std::exception_ptr &error);
+
     using QueueJob = std::function<void(ScannerHub &hub)>;
     // Runs job on the scanner queue with the hub, after every job submitted before.
     void submitToScanner(QueueJob job);
@@ -245,6 +287,10 @@ private:
     std::unique_ptr<ScannerQueue> m_queue;
     std::shared_ptr<CancelFlag> m_cancelFlag;
     ReplyPath m_replyPath;
+    QTimer *m_pollTimer = nullptr;
+    bool m_pollInFlight = false;
+    bool m_buttonWasDown = false;
     int m_nextDocumentNumber = 1;
     HistoryRecorder m_historyRecorder;
+    std::function<void()> m_bringToFront;
 };

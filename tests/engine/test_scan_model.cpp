@@ -12,15 +12,6 @@ Q_DECLARE_METATYPE(ScanSettings)
 
 namespace {
 
-// Reaches the model's queue the way the scan run and the device search do.
-class ProbeModel : public ScanModel {
-public:
-    using ScanModel::cancelFlag;
-    using ScanModel::replyPath;
-    using ScanModel::ScanModel;
-    using ScanModel::submitToScanner;
-};
-
 // Tells which thread it was destroyed on.
 class TrackedDriver : public FakeScannerDriver {
 public:
@@ -208,7 +199,7 @@ private slots:
     void hubIsBuiltOnTheQueueOnFirstUse()
     {
         ModelFixture f;
-        ProbeModel m(f.factory(), &f.defaults());
+        ScanModelProbe m(f.factory(), &f.defaults());
         QTest::qWait(20);
         QCOMPARE(f.driverBuilds(), 0);
 
@@ -240,7 +231,7 @@ private slots:
         auto destroyedOn = std::make_shared<QString>();
         auto started = std::make_shared<std::atomic<bool>>(false);
         auto delivered = std::make_shared<std::atomic<int>>(0);
-        auto m = std::make_unique<ProbeModel>(
+        auto m = std::make_unique<ScanModelProbe>(
             [destroyedOn] {
                 auto driver = std::make_shared<TrackedDriver>(destroyedOn);
                 driver->setPages(QList<QImage>(50, FakeScannerDriver::samplePage()));
