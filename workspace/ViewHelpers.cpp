@@ -37,6 +37,12 @@ Label scanButtonLabel()
     return makeLabel(QStringLiteral("Scannen"), QStringLiteral("scanner"));
 }
 
+Label rescanLabel()
+{
+    return makeLabel(QStringLiteral("Erneut nach Scannern suchen"),
+                     QStringLiteral("arrow.clockwise"));
+}
+
 Label rotateLabel()
 {
     return makeLabel(QStringLiteral("180° drehen"), QStringLiteral("rotate.right"));

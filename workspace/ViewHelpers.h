@@ -19,6 +19,8 @@ void noAction();
 Label makeLabel(const QString &title, const QString &systemImage);
 // "Scannen" with "scanner".
 Label scanButtonLabel();
+// "Erneut nach Scannern suchen" with "arrow.clockwise".
+Label rescanLabel();
 // "180° drehen" with "rotate.right".
 Label rotateLabel();
 // "Löschen" with "trash".

@@ -42,6 +42,8 @@ private slots:
                                 << "rotate.right";
         QTest::newRow("delete") << deleteLabel() << "Löschen"
                                 << "trash";
+        QTest::newRow("rescan") << rescanLabel() << "Erneut nach Scannern suchen"
+                                << "arrow.clockwise";
         QTest::newRow("made") << makeLabel("Sichern unter…", "square.and.arrow.down")
                               << "Sichern unter…"
                               << "square.and.arrow.down";
