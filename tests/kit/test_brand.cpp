@@ -1,21 +1,10 @@
 #include "kit/Color.h"
 #include "kit/TarnApp.h"
+#include "tests/support/TestPalettes.h"
 
 #include <QSet>
 #include <QTest>
 #include <unordered_set>
-
-namespace {
-
-QPalette palette(QColor window, QColor text)
-{
-    QPalette p;
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    return p;
-}
-
-} // namespace
 
 class TestBrand : public QObject {
     Q_OBJECT
@@ -37,10 +26,11 @@ private slots:
         QTest::addColumn<quint32>("darkValue");
         QTest::addColumn<QPalette>("palette");
         QTest::addColumn<QColor>("expected");
-        const QPalette light = palette(Qt::white, Qt::black);
-        const QPalette dark = palette(QColor(0x1E, 0x1E, 0x1E), QColor(0xF0, 0xF0, 0xF0));
+        const QPalette light = lightWindowPalette();
+        const QPalette dark = darkWindowPalette();
         // Neither light nor dark: the light value.
-        const QPalette undecided = palette(QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80));
+        const QPalette undecided =
+            windowPalette(QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80));
         const Color accent = TarnApp(TarnApp::leaf).color();
         const Color gold = Color::tarnGold();
         const auto row = [](const char *name, Color c, const QPalette &p, QColor expected) {
