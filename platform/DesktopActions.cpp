@@ -1,0 +1,3 @@
+#include "platform/DesktopActions.h"
+
+DesktopActions::~DesktopActions() = default;
