@@ -277,7 +277,7 @@ FileBrowserPanel::FileBrowserPanel(ScanModel *model, FolderBrowser *browser,
 
     // The reactions: the selection's before the document's.
     connect(m_browser, &FolderBrowser::selectionUpdated, this, [this] {
-        showBrowserSelection();
+        showBrowserSelection(true);
         onSelectionChange();
     });
     connect(m_model, &ScanModel::currentDocumentIDChanged, this,
@@ -496,6 +496,9 @@ void FileBrowserPanel::rebuildBreadcrumb()
 void FileBrowserPanel::rebuildList()
 {
     QScopedValueRollback guard(m_syncingList, true);
+    // A relisting (say, by the folder watch) keeps the place the user scrolled to.
+    const bool sameFolder = m_listedFolder == m_browser->currentURL();
+    const int scrolled = m_list->verticalScrollBar()->value();
     m_list->clear();
     const QPalette &p = palette();
 
@@ -526,11 +529,16 @@ void FileBrowserPanel::rebuildList()
         row->setObjectName(QStringLiteral("emptyRow"));
         addRow(row, RowKind::empty, Qt::NoItemFlags);
     }
-    showBrowserSelection();
+    m_listedFolder = m_browser->currentURL();
+    if (sameFolder) {
+        m_list->doItemsLayout();
+        m_list->verticalScrollBar()->setValue(scrolled);
+    }
+    showBrowserSelection(!sameFolder);
     placeNewFolderButton();
 }
 
-void FileBrowserPanel::showBrowserSelection()
+void FileBrowserPanel::showBrowserSelection(bool scroll)
 {
     QScopedValueRollback guard(m_syncingList, true);
     const auto selection = m_browser->selection();
@@ -546,8 +554,13 @@ void FileBrowserPanel::showBrowserSelection()
             row->setSelected(match && item == selected);
     }
     if (selected) {
+        // The list scrolls to a new current row unless told not to.
+        const bool autoScroll = m_list->hasAutoScroll();
+        m_list->setAutoScroll(scroll);
         m_list->setCurrentItem(selected, QItemSelectionModel::ClearAndSelect);
-        m_list->scrollToItem(selected);
+        m_list->setAutoScroll(autoScroll);
+        if (scroll)
+            m_list->scrollToItem(selected);
     } else {
         m_list->clearSelection();
     }

@@ -104,7 +104,8 @@ private:
     void refreshHeader();
     void rebuildBreadcrumb();
     void rebuildList();
-    void showBrowserSelection();
+    // Selects the browser's selection in the list; scroll brings it into view.
+    void showBrowserSelection(bool scroll);
     void listSelectionChanged();
     void refreshSaveArea();
     void placeNewFolderButton();
@@ -135,6 +136,8 @@ private:
 
     // The list is being filled or follows the browser: its selection signals are not the user's.
     bool m_syncingList = false;
+    // The folder the list shows.
+    QUrl m_listedFolder;
     // The typed name does not go back into the current document.
     bool m_holdNameWriteBack = false;
 

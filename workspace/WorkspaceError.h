@@ -1,20 +1,10 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-#include <exception>
+#include "engine/EngineError.h"
 
-// Base of the workspace's error types: every failure carries its German description.
-class WorkspaceError : public std::exception {
+// Base of the workspace's error types: every failure carries its German description. It shares
+// the engine's base, so one handler takes both.
+class WorkspaceError : public EngineError {
 public:
-    explicit WorkspaceError(QString description)
-        : m_description(std::move(description)), m_utf8(m_description.toUtf8())
-    {
-    }
-    const QString &description() const { return m_description; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_description;
-    QByteArray m_utf8;
+    using EngineError::EngineError;
 };

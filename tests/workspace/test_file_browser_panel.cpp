@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -660,6 +661,25 @@ private slots:
         QCOMPARE(s.rows(), QStringList{"<empty>"});
         writeFile(s.path("Von draußen.pdf"), "x");
         QTRY_COMPARE_WITH_TIMEOUT(s.rows(), QStringList{"Von draußen.pdf"}, 10000);
+    }
+
+    void relistingKeepsTheScrolledPlace()
+    {
+        Setup s;
+        for (int i = 1; i <= 60; ++i)
+            writeFile(s.path(QString("Beleg %1.pdf").arg(i)), "x");
+        s.make();
+        s.panel->show();
+        s.clickRow(s.rowOf("Beleg 2.pdf"));
+        QScrollBar *bar = s.list()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        writeFile(s.path("Beleg 61.pdf"), "x");
+        QTRY_COMPARE_WITH_TIMEOUT(s.rows().size(), 61, 10000);
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(s.browser->selection(), std::optional(s.url("Beleg 2.pdf")));
+        QVERIFY(s.list()->item(s.rowOf("Beleg 2.pdf"))->isSelected());
     }
 
     void screenshotWithTheReplaceQuestion()
