@@ -4,6 +4,7 @@
 #include "kit/TarnApp.h"
 #include "platform/DesktopActions.h"
 #include "platform/SymbolIcons.h"
+#include "workspace/Divider.h"
 #include "workspace/ElidedLabel.h"
 #include "workspace/EntryRow.h"
 #include "workspace/FolderBrowser.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,20 +91,6 @@ void setForeground(QWidget *widget, const QColor &color)
 void setSymbol(QLabel *label, const QString &name, const QColor &tint, int side)
 {
     label->setPixmap(symbolIcon(name, tint).pixmap(side, side));
-}
-
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.15f);
-    palette.setColor(QPalette::WindowText, color);
-    line->setPalette(palette);
-    return line;
 }
 
 QToolButton *iconButton(const QString &symbol, const QString &help)
@@ -223,9 +209,9 @@ FileBrowserPanel::FileBrowserPanel(ScanModel *model, FolderBrowser *browser,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(makeHeader());
-    layout->addWidget(divider());
+    layout->addWidget(new Divider);
     layout->addWidget(m_list, 1);
-    layout->addWidget(divider());
+    layout->addWidget(new Divider);
     layout->addWidget(makeSaveArea());
 
     // Browsing.
