@@ -1,5 +1,7 @@
 #include "kit/Sha256.h"
 
+#include <QFile>
+
 Sha256::Sha256() : m_context(EVP_MD_CTX_new())
 {
     if (m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) != 1)
@@ -29,6 +31,23 @@ QByteArray Sha256::hash(QByteArrayView bytes)
 {
     Sha256 sha;
     sha.addData(bytes);
+    return sha.result();
+}
+
+std::optional<QByteArray> Sha256::hashFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    Sha256 sha;
+    for (;;) {
+        const QByteArray chunk = file.read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        sha.addData(chunk);
+    }
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
     return sha.result();
 }
 

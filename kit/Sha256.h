@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
+#include <optional>
 
 // SHA-256, fed in pieces.
 class Sha256 {
@@ -15,6 +16,8 @@ public:
     QByteArray result();
 
     static QByteArray hash(QByteArrayView bytes);
+    // The digest of a file read in chunks of 1 MiB; nullopt when it cannot be read.
+    static std::optional<QByteArray> hashFile(const QString &path);
 
 private:
     MdContextHandle m_context;

@@ -1,14 +1,17 @@
 // tarn-sign: key pairs, signed envelopes and update-service answers for LeafTarn releases.
 
+#include "kit/BundleSeal.h"
 #include "kit/Sha256.h"
 #include "kit/UpdateManifest.h"
 #include "tools/signing/EnvelopeSigner.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTextStream>
 #include <cstdio>
@@ -29,6 +32,9 @@ const char *usage = R"(Usage:
                      [--platform P] [--bundle-id ID] [--minimum-system S]
                      [--notes TEXT | --notes-file FILE] [--file-name NAME]
       Prints the manifest of a release package, with its size and SHA-256.
+  tarn-sign seal PRIVATE.pem BUNDLE
+      Seals a bundle folder: writes BUNDLE/CodeSignature, the signed listing of every
+      folder, file and link in it.
   tarn-sign answer PRIVATE.pem [MANIFEST.json]
       Prints the update service's answer offering the release of MANIFEST.json, its manifest
       checked and signed; without MANIFEST.json the answer that no update is available.
@@ -101,12 +107,9 @@ QByteArray manifest(const QStringList &args)
             throw Failure{"unknown option --" + name};
     }
     const QString package = required(opts, "package");
-    QFile file(package);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Failure{"cannot read " + package + ": " + file.errorString()};
-    Sha256 sha;
-    while (!file.atEnd())
-        sha.addData(file.read(1 << 20));
+    const auto digest = Sha256::hashFile(package);
+    if (!digest)
+        throw Failure{"cannot read " + package};
 
     UpdateManifest m;
     m.v = 1;
@@ -122,12 +125,26 @@ QByteArray manifest(const QStringList &args)
     if (!m.url.isValid())
         throw Failure{"--url is no valid URL"};
     m.fileName = opts.value("file-name", QFileInfo(package).fileName());
-    m.size = file.size();
-    m.sha256 = hexStrings(sha.result()).join(QString());
+    m.size = QFileInfo(package).size();
+    m.sha256 = hexStrings(*digest).join(QString());
     m.notes = opts.contains("notes-file") ? QString::fromUtf8(readFile(opts.value("notes-file")))
                                           : opts.value("notes");
     m.published = double(QDateTime::currentSecsSinceEpoch());
     return QJsonDocument(m.toJson()).toJson(QJsonDocument::Indented);
+}
+
+QByteArray seal(const QStringList &args)
+{
+    const EnvelopeSigner signer = signerFrom(args[0]);
+    QString reason;
+    const auto listing = BundleSeal::listing(args[1], &reason);
+    if (!listing)
+        throw Failure{args[1] + " cannot be sealed: " + reason};
+    QSaveFile file(QDir(args[1]).filePath(BundleSeal::fileName));
+    if (!file.open(QIODevice::WriteOnly) || file.write(signer.envelope(*listing).toLatin1()) < 0 ||
+        !file.commit())
+        throw Failure{"cannot write the seal: " + file.errorString()};
+    return {};
 }
 
 QByteArray answer(const QStringList &args)
@@ -161,6 +178,8 @@ QByteArray run(const QStringList &args)
         return signerFrom(rest[0]).envelope(readFile(rest.value(1, "-"))).toLatin1() + "\n";
     if (command == "manifest")
         return manifest(rest);
+    if (command == "seal" && rest.size() == 2)
+        return seal(rest);
     if (command == "answer")
         return answer(rest);
     throw Failure{};
