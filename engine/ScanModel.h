@@ -10,6 +10,7 @@
 #include "engine/ScannerHub.h"
 #include "engine/ScannerQueue.h"
 #include "engine/TargetBox.h"
+#include "engine/UpdateQuestion.h"
 
 #include <QDateTime>
 #include <QList>
@@ -28,6 +29,7 @@
 #include <vector>
 
 class QTimer;
+class UpdateManager;
 class UserDefaults;
 
 // The one model of scanning and documents. Lives on the GUI thread, where every property
@@ -169,6 +171,13 @@ public:
 
     // Brings the application's window to the front; set by the application.
     void setBringToFront(std::function<void()> hook) { m_bringToFront = std::move(hook); }
+
+    // Before an update restarts the program: true when it may go on. With documents open it
+    // asks first ("Ungespeicherte Dokumente").
+    bool confirmRestartForUpdate(const UpdateQuestion::Ask &ask) const;
+    // Installs confirmRestartForUpdate as the manager's shouldInstall hook, asking through ask.
+    // The hook holds the model weakly and lets the update go on once the model is gone.
+    void registerUpdateHook(UpdateManager &manager, UpdateQuestion::Ask ask);
 
 signals:
     void devicesChanged();

@@ -187,6 +187,9 @@ UpdateManager::FetchResult UpdateManager::fetchResult(QNetworkReply &reply) cons
 
 void UpdateManager::finishCheck(bool userInitiated, const FetchResult &result)
 {
+    // An installation started meanwhile owns the state and the held release.
+    if (m_state.kind != State::Kind::checking)
+        return;
     if (result.error) {
         setState(userInitiated ? State::failed(UpdateText::checkFailed(*result.error))
                                : State::idle());

@@ -1,8 +1,10 @@
+#include "kit/BundleSeal.h"
 #include "kit/Sha256.h"
 #include "kit/SignedEnvelope.h"
 #include "kit/UpdateAnswer.h"
 #include "kit/UpdateManifest.h"
 #include "tests/support/TestKeys.h"
+#include "tests/support/UpdatePackages.h"
 
 #include <QFile>
 #include <QProcess>
@@ -120,6 +122,37 @@ private slots:
         QCOMPARE(none.exitCode, 0);
         const auto nothing = UpdateAnswer::decode(none.out);
         QVERIFY(nothing && !nothing->available && !nothing->manifest);
+    }
+
+    void sealsBundles()
+    {
+        const QString app = file("LeafTarn.app");
+        UpdatePackages::writeBundle(app, {});
+        const Run sealed = tarnSign({"seal", TestKeys::path("test-p256-private.pem"), app});
+        QCOMPARE(sealed.exitCode, 0);
+        const QString key = TestKeys::publicKey("test-p256-public.b64");
+        QCOMPARE(BundleSeal::check(app, key), std::nullopt);
+        QCOMPARE(BundleSeal::check(app, TestKeys::publicKey("test-p256-other-public.b64")),
+                 std::optional<QString>("Das Siegel ist nicht gültig."));
+
+        QFile::remove(app + "/lib/libdemo.so");
+        QFile::link("../resources/ScannerProfiles.json", app + "/lib/libdemo.so");
+        QCOMPARE(BundleSeal::check(app, key),
+                 std::optional<QString>("Datei verändert: lib/libdemo.so"));
+        QFile::remove(app + "/lib/libdemo.so");
+        QFile::link("libdemo.so.1", app + "/lib/libdemo.so");
+        QCOMPARE(BundleSeal::check(app, key), std::nullopt);
+        QFile::remove(app + "/resources/ScannerProfiles.json");
+        QCOMPARE(BundleSeal::check(app, key),
+                 std::optional<QString>("Datei fehlt: resources/ScannerProfiles.json"));
+        UpdatePackages::writeFile(app + "/resources/ScannerProfiles.json", R"({"profiles": []})");
+        QFile::setPermissions(app + "/lib/libdemo.so.1",
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(BundleSeal::check(app, key),
+                 std::optional<QString>("Datei verändert: lib/libdemo.so.1"));
+
+        QFile::link("/etc/passwd", app + "/aussen");
+        QVERIFY(tarnSign({"seal", TestKeys::path("test-p256-private.pem"), app}).exitCode != 0);
     }
 
     void refusesBadInput()

@@ -22,12 +22,7 @@ const QString invalidText =
 class TestUpdateCheck : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        UserDefaults defaults;
-        defaults.remove(UpdateManager::automaticKey);
-        defaults.remove(UpdateManager::notifiedKey);
-    }
+    void init() { UpdateFixture::forgetStoredKeys(); }
 
     void startsFromTheBundle()
     {

@@ -52,12 +52,7 @@ class TestUpdateInstall : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        UserDefaults defaults;
-        defaults.remove(UpdateManager::automaticKey);
-        defaults.remove(UpdateManager::notifiedKey);
-    }
+    void init() { UpdateFixture::forgetStoredKeys(); }
 
     void faultyPackagesFail_data()
     {
@@ -247,6 +242,25 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.manager().state(), State::failed(failed + "Abgebrochen."),
                                   20000);
         QCOMPARE(f.server.requestCount(m.url.path()), 1);
+    }
+
+    void checkEndingDuringTheDownloadChangesNothing()
+    {
+        UpdateFixture f;
+        const QByteArray bytes = f.package();
+        const UpdateManifest m = f.manifestFor(bytes);
+        QVERIFY(offerAndCheck(f, m, bytes, UpdateServer::Delivery::stalled));
+        f.manager().check(true);
+        QCOMPARE(f.manager().state(), State::checking());
+        f.answer(404, {});
+        f.manager().install();
+        QCOMPARE(f.manager().state(), State::downloading(0));
+        QSignalSpy finished(&f.manager(), &UpdateManager::checkFinished);
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(f.manager().state().kind, State::Kind::downloading);
+        QCOMPARE(f.manager().available(), std::optional<UpdateManifest>(m));
+        f.manager().cancelDownload();
+        QTRY_COMPARE_WITH_TIMEOUT(f.manager().state().kind, State::Kind::failed, 20000);
     }
 
     void hookCanStopTheInstallation()

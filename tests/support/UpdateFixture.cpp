@@ -23,6 +23,13 @@ UpdateFixture::~UpdateFixture()
     m_standIn.waitForFinished();
 }
 
+void UpdateFixture::forgetStoredKeys()
+{
+    UserDefaults defaults;
+    defaults.remove(UpdateManager::automaticKey);
+    defaults.remove(UpdateManager::notifiedKey);
+}
+
 ServiceConfiguration UpdateFixture::configuration() const
 {
     return ServiceConfiguration(TarnApp::leaf, "LEAF", server.baseUrl(),

@@ -18,6 +18,8 @@ public:
     ~UpdateFixture();
 
     static constexpr const char *checkPath = "/api/update/LEAF";
+    // Removes what earlier managers stored in the user defaults.
+    static void forgetStoredKeys();
 
     QString installedBundle() const { return m_dir.path() + "/install/LeafTarn.app"; }
     // Where the installed or the new bundle's program writes its version when started.
