@@ -1,7 +1,8 @@
 # leaftarn_library(<target> LINKS <libs...>)
 # Builds one subsystem library from every source file below the calling folder, so that
 # adding a file needs no edit here. A subfolder with a CMakeLists.txt of its own is a library
-# of its own and is left out. Headers are included by their path from the source root
+# of its own and is left out, and so is a program's main.cpp. Headers are included by their
+# path from the source root
 # ("engine/ScanSettings.h").
 function(leaftarn_library target)
     cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
@@ -20,6 +21,8 @@ function(leaftarn_library target)
             endif()
         endforeach()
     endforeach()
+    # A program's entry is not part of its library.
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${ARG_LINKS})

@@ -1,0 +1,161 @@
+#include "shell/LeafTarnApp.h"
+
+#include "engine/ImageCaptureScanner.h"
+#include "engine/ScanModel.h"
+#include "engine/sane/SaneScanner.h"
+#include "kit/ServiceConfiguration.h"
+#include "kit/TarnApp.h"
+#include "shell/MainWindow.h"
+#include "workspace/FolderBrowser.h"
+#include "workspace/MainViewState.h"
+#include "workspace/SaveHistory.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
+
+LeafTarnApp::LeafTarnApp(QObject *parent) : QObject(parent) {}
+
+LeafTarnApp::~LeafTarnApp()
+{
+    delete m_main;
+    m_browser.reset();
+    m_model.reset();
+}
+
+const ServiceConfiguration &LeafTarnApp::serviceConfiguration()
+{
+    if (!m_configuration)
+        m_configuration = std::make_unique<ServiceConfiguration>(
+            TarnApp::leaf, "LEAF", ServiceConfiguration::productionServer(),
+            ServiceConfiguration::productionPublicKey());
+    return *m_configuration;
+}
+
+SaveHistory *LeafTarnApp::history()
+{
+    if (!m_history)
+        m_history = std::make_unique<SaveHistory>(&m_defaults);
+    return m_history.get();
+}
+
+ScanModel *LeafTarnApp::model()
+{
+    if (m_model)
+        return m_model.get();
+    // Built on the scanner queue: SANE first, then the system scanner service, whose device
+    // changes start a silent search here on the GUI thread.
+    QPointer<LeafTarnApp> app(this);
+    auto drivers = [app]() -> std::vector<std::shared_ptr<ScannerDriver>> {
+        auto sane = std::make_shared<SaneScanner>();
+        auto system = std::make_shared<ImageCaptureScanner>();
+        if (app)
+            system->setOnDevicesChanged(app.data(), [app] {
+                if (app && app->m_model)
+                    app->m_model->refreshDevices(true);
+            });
+        return {sane, system};
+    };
+    m_model = std::make_unique<ScanModel>(drivers, &m_defaults);
+    m_model->setBringToFront([this] { openMainWindow(); });
+    history()->attach(*m_model);
+    return m_model.get();
+}
+
+FolderBrowser *LeafTarnApp::browser()
+{
+    if (!m_browser)
+        m_browser = std::make_unique<FolderBrowser>();
+    return m_browser.get();
+}
+
+MainViewState *LeafTarnApp::viewState()
+{
+    if (!m_viewState)
+        m_viewState = std::make_unique<MainViewState>();
+    return m_viewState.get();
+}
+
+QWidget *LeafTarnApp::makeRoot(QWidget *parent)
+{
+    model();
+    browser();
+    // The root view arrives with the main-window frame.
+    return new QWidget(parent);
+}
+
+MainWindow *LeafTarnApp::ensureMainWindow()
+{
+    if (!m_main) {
+        m_main = new MainWindow([this](QWidget *parent) { return makeRoot(parent); });
+        fillMenus(m_main->menuBar());
+        // Without a tray, closing the window ends the program: never with unsaved documents
+        // unless the user says so.
+        m_main->setCloseGuard([this] {
+            if (QSystemTrayIcon::isSystemTrayAvailable() || !m_model ||
+                m_model->documents().isEmpty())
+                return true;
+            const auto answer = QMessageBox::question(
+                m_main, "Ungespeicherte Dokumente",
+                "Beim Schließen des Fensters wird LeafTarn beendet und ungesicherte Dokumente "
+                "gehen verloren.",
+                QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
+            return answer == QMessageBox::Discard;
+        });
+    }
+    return m_main;
+}
+
+void LeafTarnApp::fillMenus(QMenuBar *bar)
+{
+    QMenu *app = bar->addMenu("LeafTarn");
+    app->setObjectName("appMenu");
+    QAction *quit = app->addAction("LeafTarn beenden");
+    quit->setObjectName("quitAction");
+    quit->setShortcut(QKeySequence("Ctrl+Q"));
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu *help = bar->addMenu("Hilfe");
+    help->setObjectName("helpMenu");
+    QAction *tutorial = help->addAction(QString::fromUtf8("Erst alles scannen, dann trennen …"));
+    tutorial->setObjectName("stackTutorialAction");
+    connect(tutorial, &QAction::triggered, this, [this] { model()->setShowStackTutorial(true); });
+}
+
+void LeafTarnApp::launch()
+{
+    QApplication::setQuitOnLastWindowClosed(!QSystemTrayIcon::isSystemTrayAvailable());
+    connect(&m_delegate, &AppDelegate::activateRequested, this, [this] {
+        if (m_main)
+            m_main->activateWindow();
+    });
+    // Without a tray the window is the program's only face: it opens at launch.
+    const bool openWindow = m_defaults.boolValue("ui.openWindowAtLaunch", true) ||
+                            !QSystemTrayIcon::isSystemTrayAvailable();
+    if (openWindow)
+        ensureMainWindow()->present();
+    else
+        model();
+    m_delegate.applicationDidFinishLaunching({});
+}
+
+void LeafTarnApp::openMainWindow()
+{
+    ensureMainWindow()->present();
+    m_delegate.setActivationPolicy(AppDelegate::ActivationPolicy::regular);
+}
+
+void LeafTarnApp::reopen()
+{
+    bool visible = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        visible |= w->isVisible() && w->isWindow();
+    if (!visible && !m_main) {
+        openMainWindow();
+        return;
+    }
+    m_delegate.applicationShouldHandleReopen(visible);
+    if (m_main && !m_main->isVisible())
+        m_main->present();
+}
