@@ -1,10 +1,12 @@
 #include "workspace/EntryRow.h"
 
+#include "workspace/DateFormats.h"
+#include "workspace/TextStyles.h"
+
 #include <QEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QPainter>
-#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -13,24 +15,6 @@ constexpr int iconSide = 18;
 constexpr int spacing = 6;
 // The least room a flexible gap keeps.
 constexpr int minimumGap = 8;
-
-// The locale's long date without its weekday and with the month's short name.
-QString abbreviatedDateFormat(const QLocale &locale)
-{
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.remove(QRegularExpression(QStringLiteral("dddd[,.]?\\s*")));
-    format.remove(QRegularExpression(QStringLiteral("[,\\s]*dddd")));
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
-}
-
-// The locale's short time without seconds.
-QString shortenedTimeFormat(const QLocale &locale)
-{
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    format.remove(QRegularExpression(QStringLiteral("[:.]ss?")));
-    return format.trimmed();
-}
 
 } // namespace
 
@@ -93,22 +77,13 @@ QString EntryRow::helpText(const FileEntry &entry, const QLocale &locale)
            locale.toString(local.time(), shortenedTimeFormat(locale));
 }
 
-QFont EntryRow::captionFont() const
-{
-    // Captions are about three quarters of the body text.
-    QFont caption = font();
-    caption.setPixelSize(
-        std::max(8, int(std::lround(QFontInfo(font()).pixelSize() * 10.0 / 13.0))));
-    return caption;
-}
-
 QRect EntryRow::nameRect() const
 {
     const QRect area = contentsRect();
     int right = area.right();
     if (!m_sizeText.isEmpty())
-        right -=
-            QFontMetrics(captionFont()).horizontalAdvance(m_sizeText) + 2 * spacing + minimumGap;
+        right -= QFontMetrics(captionFont(this)).horizontalAdvance(m_sizeText) + 2 * spacing +
+                 minimumGap;
     const int left = area.left() + iconSide + spacing;
     return QRect(QPoint(left, area.top()), QPoint(std::max(left, right), area.bottom()));
 }
@@ -126,8 +101,8 @@ QSize EntryRow::sizeHint() const
                 int(std::ceil(QFontMetricsF(font()).horizontalAdvance(m_entry.name))) + 1 +
                 m.right();
     if (!m_sizeText.isEmpty())
-        width +=
-            2 * spacing + minimumGap + QFontMetrics(captionFont()).horizontalAdvance(m_sizeText);
+        width += 2 * spacing + minimumGap +
+                 QFontMetrics(captionFont(this)).horizontalAdvance(m_sizeText);
     const int height = std::max(iconSide, fontMetrics().height()) + m.top() + m.bottom();
     return {width, height};
 }
@@ -139,8 +114,8 @@ QSize EntryRow::minimumSizeHint() const
     int width = m.left() + iconSide + spacing +
                 fontMetrics().horizontalAdvance(QStringLiteral("W…W")) + m.right();
     if (!m_sizeText.isEmpty())
-        width +=
-            2 * spacing + minimumGap + QFontMetrics(captionFont()).horizontalAdvance(m_sizeText);
+        width += 2 * spacing + minimumGap +
+                 QFontMetrics(captionFont(this)).horizontalAdvance(m_sizeText);
     return {width, hint.height()};
 }
 
@@ -164,7 +139,7 @@ void EntryRow::paintEvent(QPaintEvent *)
     painter.drawText(nameRect(), Qt::AlignLeft | Qt::AlignVCenter, displayedName());
 
     if (!m_sizeText.isEmpty()) {
-        painter.setFont(captionFont());
+        painter.setFont(captionFont(this));
         painter.setPen(foregroundColor(palette(), ForegroundStyle::tertiary, m_selected));
         painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, m_sizeText);
     }

@@ -39,7 +39,6 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QFont captionFont() const;
     // Where the name may be drawn, left of the size.
     QRect nameRect() const;
 

@@ -11,6 +11,7 @@
 #include "workspace/FolderNameDialog.h"
 #include "workspace/ForegroundStyle.h"
 #include "workspace/ShortcutText.h"
+#include "workspace/TextStyles.h"
 #include "workspace/ViewHelpers.h"
 #include "workspace/WorkspaceError.h"
 
@@ -44,48 +45,14 @@ constexpr int rowIconSide = 18;
 const QKeySequence saveShortcut(Qt::CTRL | Qt::Key_S);
 const QKeySequence keepShortcut(Qt::CTRL | Qt::ALT | Qt::Key_S);
 
-// Text sizes relative to the body text of 13 points.
-QFont scaledFont(const QWidget *widget, int points)
-{
-    QFont font = widget->font();
-    const int body = QFontInfo(widget->font()).pixelSize();
-    font.setPixelSize(std::max(8, int(std::lround(body * points / 13.0))));
-    return font;
-}
-
-QFont headlineFont(const QWidget *widget)
-{
-    QFont font = widget->font();
-    font.setBold(true);
-    return font;
-}
-
-QFont calloutFont(const QWidget *widget)
-{
-    return scaledFont(widget, 12);
-}
-
 QFont caption2Font(const QWidget *widget)
 {
     return scaledFont(widget, 11);
 }
 
-QColor accentColor(const QPalette &palette)
-{
-    return TarnApp(TarnApp::leaf).color().resolved(palette);
-}
-
 QColor orangeColor(const QPalette &palette)
 {
     return Color(0xFF9500, 0xFF9F0A).resolved(palette);
-}
-
-void setForeground(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
 }
 
 void setSymbol(QLabel *label, const QString &name, const QColor &tint, int side)
@@ -170,7 +137,7 @@ QWidget *plainRow(const QString &symbol, const QString &text, ForegroundStyle st
         layout->addWidget(icon);
     }
     auto *label = new QLabel(text);
-    setForeground(label, color);
+    setTextColor(label, color);
     layout->addWidget(label, 1);
     return row;
 }
@@ -435,8 +402,8 @@ void FileBrowserPanel::refreshHeader()
     const int side = QFontInfo(calloutFont(this)).pixelSize() + 2;
     setSymbol(m_rootIcon, QStringLiteral("folder"), foregroundColor(p, ForegroundStyle::primary),
               side);
-    setForeground(m_rootCaption, secondary);
-    setForeground(m_rootChange, secondary);
+    setTextColor(m_rootCaption, secondary);
+    setTextColor(m_rootChange, secondary);
     const QString root = m_browser->rootURL().toLocalFile();
     const QString name = QFileInfo(root).fileName();
     m_rootName->setText(name.isEmpty() ? root : name);
@@ -624,11 +591,11 @@ void FileBrowserPanel::refreshSaveArea()
         setSymbol(m_documentIcon, QStringLiteral("doc.text.fill"), accent, side);
         m_documentText->setText(QStringLiteral("Dokument ") + QString::number(document->number) +
                                 QStringLiteral(" · ") + document->subtitle());
-        setForeground(m_documentText, accent);
+        setTextColor(m_documentText, accent);
     } else {
         setSymbol(m_documentIcon, QStringLiteral("doc.text"), secondary, side);
         m_documentText->setText(QStringLiteral("Kein Dokument gescannt"));
-        setForeground(m_documentText, secondary);
+        setTextColor(m_documentText, secondary);
     }
 
     const QUrl target = m_browser->targetURL();
@@ -636,13 +603,13 @@ void FileBrowserPanel::refreshSaveArea()
               replace ? QStringLiteral("doc.badge.arrow.up") : QStringLiteral("folder"),
               replace ? orange : accent, side);
     m_targetCaption->setText(replace ? QStringLiteral("Ersetzt:") : QStringLiteral("Ziel:"));
-    setForeground(m_targetCaption, secondary);
+    setTextColor(m_targetCaption, secondary);
     m_targetPath->setText(targetPathText(target, m_browser->rootURL()));
     m_targetPath->setToolTip(target.toLocalFile());
 
     if (m_fileNameField->text() != m_browser->fileName())
         m_fileNameField->setText(m_browser->fileName());
-    setForeground(m_extension, secondary);
+    setTextColor(m_extension, secondary);
 
     const Label label = saveButtonLabel(replace);
     label.applyTo(m_saveButton);
