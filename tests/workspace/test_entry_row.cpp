@@ -1,4 +1,5 @@
 #include "platform/UserDefaults.h"
+#include "tests/support/Screenshot.h"
 #include "workspace/EntryRow.h"
 #include "workspace/FileBrowserPanel.h"
 #include "workspace/FolderBrowser.h"
@@ -207,11 +208,7 @@ private slots:
         list.setCurrentRow(3);
         qobject_cast<EntryRow *>(list.itemWidget(list.item(3)))->setSelected(true);
         list.show();
-        const QPixmap shot = list.grab();
-        QVERIFY(!shot.isNull());
-        const QString out = qEnvironmentVariable("LEAFTARN_SCREENSHOT_DIR");
-        if (!out.isEmpty())
-            QVERIFY(shot.save(out + "/entry-rows.png"));
+        QVERIFY(saveScreenshot(&list, "entry-rows"));
     }
 
     void saveFinishedListsAndSelectsTheFile()
