@@ -26,6 +26,8 @@ QFont kitFont(KitTextStyle style, QFont::Weight weight)
     switch (style) {
     case KitTextStyle::title3:
         return kitFont(15, weight);
+    case KitTextStyle::body:
+        return kitFont(13, weight);
     case KitTextStyle::callout:
         return kitFont(12, weight);
     case KitTextStyle::caption:

@@ -5,7 +5,7 @@
 #include <QPalette>
 
 // The text styles of the kit's views, in device-independent pixels.
-enum class KitTextStyle { title3, callout, caption };
+enum class KitTextStyle { title3, body, callout, caption };
 
 // The system font at pixelSize with weight.
 QFont kitFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);

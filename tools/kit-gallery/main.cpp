@@ -1,4 +1,5 @@
-// Renders the kit's views to PNG files, in a light and a dark palette, for review:
+// Renders the kit's views to PNG files, in a light and a dark palette, for review; the update
+// window in each of its states, reached against a loopback update service:
 //   kit-gallery [folder]   (default: ./kit-gallery)
 #include "kit/views/KitText.h"
 #include "kit/views/StyledTextView.h"
@@ -7,15 +8,20 @@
 #include "kit/views/TarnFooter.h"
 #include "kit/views/TarnSlogan.h"
 #include "kit/views/TarnWordmark.h"
+#include "kit/views/UpdateBadge.h"
+#include "kit/views/UpdateView.h"
 #include "kit/views/VersionTag.h"
+#include "tests/support/UpdateScenes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTextStream>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -57,33 +63,76 @@ class Gallery {
 public:
     explicit Gallery(QString folder) : m_folder(std::move(folder)) {}
 
+    static QList<Appearance> appearances()
+    {
+        return {{"light", QApplication::style()->standardPalette()}, {"dark", darkPalette()}};
+    }
+
     // Builds the view anew for each appearance and saves it as name-light.png, name-dark.png.
     void render(const QString &name, const std::function<QWidget *()> &make)
     {
         for (const Appearance &appearance : appearances()) {
             QWidget frame;
             frame.setPalette(appearance.palette);
-            frame.setAutoFillBackground(true);
             auto *layout = new QVBoxLayout(&frame);
             layout->setContentsMargins(16, 16, 16, 16);
             layout->addWidget(make());
-            frame.adjustSize();
-            const QString file = m_folder + "/" + name + "-" + appearance.name + ".png";
-            if (!frame.grab().save(file))
-                QTextStream(stderr) << "kit-gallery: cannot write " << file << "\n";
-            else
-                QTextStream(stdout) << file << "\n";
+            save(frame, name, appearance);
         }
     }
 
-private:
-    static QList<Appearance> appearances()
+    // Saves frame, laid out anew, as name-<appearance>.png.
+    void save(QWidget &frame, const QString &name, const Appearance &appearance)
     {
-        return {{"light", QApplication::style()->standardPalette()}, {"dark", darkPalette()}};
+        frame.setPalette(appearance.palette);
+        frame.setAutoFillBackground(true);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        frame.layout()->activate();
+        frame.adjustSize();
+        const QString file = m_folder + "/" + name + "-" + appearance.name + ".png";
+        if (!frame.grab().save(file))
+            QTextStream(stderr) << "kit-gallery: cannot write " << file << "\n";
+        else
+            QTextStream(stdout) << file << "\n";
     }
 
+private:
     QString m_folder;
 };
+
+// The update window's content in each state, and the badge beside a stand-in toolbar button.
+void renderUpdateScenes(Gallery &gallery)
+{
+    for (const Appearance &appearance : Gallery::appearances()) {
+        for (const UpdateScenes::Scene scene : UpdateScenes::all()) {
+            UpdateFixture fixture;
+            QWidget frame;
+            frame.setPalette(appearance.palette);
+            auto *layout = new QVBoxLayout(&frame);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->addWidget(new UpdateView(&fixture.manager()));
+            const bool reached = UpdateScenes::bring(fixture, scene, [&] {
+                gallery.save(frame, "update-" + UpdateScenes::name(scene), appearance);
+            });
+            if (!reached)
+                QTextStream(stderr)
+                    << "kit-gallery: " << UpdateScenes::name(scene) << " not reached\n";
+            if (scene != UpdateScenes::Scene::available)
+                continue;
+            QWidget bar;
+            auto *row = new QHBoxLayout(&bar);
+            row->setContentsMargins(12, 8, 12, 8);
+            auto *scan = new QToolButton;
+            scan->setText("Scannen");
+            scan->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            row->addWidget(scan);
+            row->addStretch();
+            row->addWidget(new UpdateBadge(&fixture.manager()));
+            bar.setFixedWidth(360);
+            gallery.save(bar, "update-badge", appearance);
+        }
+    }
+}
 
 QWidget *captioned(const QString &caption, QWidget *view)
 {
@@ -121,6 +170,8 @@ int main(int argc, char **argv)
     // Twice the pixels, so that the details can be seen.
     if (qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         qputenv("QT_SCALE_FACTOR", "2");
+    // The fixtures' settings stay out of the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     const QString folder =
@@ -175,5 +226,6 @@ int main(int argc, char **argv)
         footer->setFixedWidth(460);
         return footer;
     });
+    renderUpdateScenes(gallery);
     return 0;
 }
