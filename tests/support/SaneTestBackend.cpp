@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <clocale>
+#include <csignal>
 #include <dlfcn.h>
 
 // The test backend leaks its reader's buffer when a frame is cancelled mid-read. It stays
@@ -42,6 +43,10 @@ QString install()
         qunsetenv("LANGUAGE");
         std::setlocale(LC_ALL, "C");
         dlopen(LEAFTARN_SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+        // A cancelled frame closes the pipe the backend's reader thread writes into. SANE
+        // ignores the SIGPIPE that follows when nobody handles it, but Qt Test takes it for a
+        // crash.
+        std::signal(SIGPIPE, SIG_IGN);
         return path;
     }();
     return dir;

@@ -7,7 +7,8 @@
 // SANE's virtual "test" scanner as a hermetic peer: a private configuration folder whose
 // dll.conf loads only the test backend (A4 geometry, 300 dpi, test options on), and the C
 // locale so that SANE's status texts read in English. SANE reads its configuration folder once
-// per process, so install() must run before the first sane_init; it is idempotent.
+// per process, so install() must run before the first sane_init (in initTestCase, after Qt Test
+// has set up its signal handlers); it is idempotent.
 namespace SaneTestBackend {
 
 // The configuration folder.
