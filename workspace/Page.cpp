@@ -40,3 +40,16 @@ QString navigationTitle(Page page)
     }
     return {};
 }
+
+Label menuLabel(Page page)
+{
+    switch (page) {
+    case Page::documents:
+        return {QStringLiteral("Dokumente"), QStringLiteral("doc.on.doc")};
+    case Page::settings:
+        return {QStringLiteral("Einstellungen"), QStringLiteral("slider.horizontal.3")};
+    case Page::setup:
+        return {QStringLiteral("Einrichtungsassistent …"), QStringLiteral("wand.and.stars")};
+    }
+    return {};
+}

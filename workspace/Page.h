@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workspace/Label.h"
+
 #include <QList>
 #include <QString>
 #include <optional>
@@ -15,3 +17,6 @@ QString rawValue(Page page);
 std::optional<Page> pageFromRaw(const QString &raw);
 // The window title: "Dokumente", "Einstellungen", "Einrichtungsassistent".
 QString navigationTitle(Page page);
+// The page's entry in the scanner menu: "Dokumente" with "doc.on.doc", "Einstellungen" with
+// "slider.horizontal.3", "Einrichtungsassistent …" with "wand.and.stars".
+Label menuLabel(Page page);

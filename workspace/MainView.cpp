@@ -1,0 +1,186 @@
+#include "workspace/MainView.h"
+
+#include "workspace/Divider.h"
+#include "workspace/FlexibleToolbarSpace.h"
+#include "workspace/MainViewState.h"
+#include "workspace/PanelSwitch.h"
+#include "workspace/ScannerMenu.h"
+#include "workspace/TitleBarBrand.h"
+#include "workspace/ViewHelpers.h"
+
+#include <QHBoxLayout>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// Takes a shown view out of its area; deleted later, since it may be the one whose action
+// asked for the switch.
+void retire(QPointer<QWidget> &view)
+{
+    if (!view)
+        return;
+    view->hide();
+    view->setParent(nullptr);
+    view->deleteLater();
+    view = nullptr;
+}
+
+// Puts a new view into an area that holds at most one.
+void place(QWidget *area, QPointer<QWidget> &slot, QWidget *view)
+{
+    slot = view;
+    if (!view)
+        return;
+    area->layout()->addWidget(view);
+    view->show();
+}
+
+QWidget *area(QWidget *parent)
+{
+    auto *area = new QWidget(parent);
+    auto *column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return area;
+}
+
+} // namespace
+
+MainView::MainView(ScanModel *model, MainViewState *state, ViewFactories factories, QWidget *parent)
+    : QWidget(parent), m_model(model), m_state(state), m_factories(std::move(factories))
+{
+    setObjectName(QStringLiteral("mainView"));
+    m_toolBar = buildToolBar();
+
+    m_pageArea = area(this);
+    m_pageArea->setObjectName(QStringLiteral("pageArea"));
+    m_pageArea->setMinimumWidth(minimumPageWidth);
+    m_pageArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_panelDivider = new Divider(Qt::Vertical, this);
+    m_panelArea = area(this);
+    m_panelArea->setObjectName(QStringLiteral("panelArea"));
+    m_panelArea->setFixedWidth(sidePanelWidth);
+    m_panelArea->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+
+    auto *split = new QHBoxLayout;
+    split->setContentsMargins(0, 0, 0, 0);
+    split->setSpacing(0);
+    split->addWidget(m_pageArea, 1);
+    split->addWidget(m_panelDivider);
+    split->addWidget(m_panelArea);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_toolBar);
+    column->addWidget(new Divider(Qt::Horizontal, this));
+    column->addLayout(split, 1);
+
+    connect(m_state, &MainViewState::pageChanged, this, [this] {
+        showPage();
+        showPanel();
+        applyTitle();
+    });
+    connect(m_state, &MainViewState::panelChanged, this, &MainView::showPanel);
+    showPage();
+    showPanel();
+    applyTitle();
+}
+
+QToolBar *MainView::buildToolBar()
+{
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("mainToolBar"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+
+    // Leading edge: the brand.
+    auto *leading = new QWidget(bar);
+    auto *brandRow = new QHBoxLayout(leading);
+    brandRow->setContentsMargins(10, 0, 0, 0);
+    brandRow->addWidget(new TitleBarBrand(leading));
+    bar->addWidget(leading);
+    bar->addWidget(new FlexibleToolbarSpace(bar));
+
+    // Trailing edge: the update badge, the scanner menu and the panel switch.
+    auto *group = new QWidget(bar);
+    group->setObjectName(QStringLiteral("primaryActions"));
+    auto *row = new QHBoxLayout(group);
+    row->setContentsMargins(0, 4, 10, 4);
+    row->setSpacing(10);
+    if (m_factories.updateBadge) {
+        if (QWidget *badge = m_factories.updateBadge(group))
+            row->addWidget(badge, 0, Qt::AlignVCenter);
+    }
+    m_scannerMenu = new ScannerMenu(m_model, m_state, group);
+    row->addWidget(m_scannerMenu, 0, Qt::AlignVCenter);
+    m_panelSwitch = new PanelSwitch(m_state, group);
+    row->addWidget(m_panelSwitch, 0, Qt::AlignVCenter);
+    bar->addWidget(group);
+    return bar;
+}
+
+SidePanel MainView::shownPanel() const
+{
+    return m_state->page() == Page::setup ? SidePanel::none : m_state->panel();
+}
+
+QString MainView::title() const
+{
+    return navigationTitle(m_state->page());
+}
+
+void MainView::showPage()
+{
+    retire(m_page);
+    QWidget *view = nullptr;
+    switch (m_state->page()) {
+    case Page::documents:
+        if (m_factories.documentsPage)
+            view = m_factories.documentsPage(m_pageArea);
+        break;
+    case Page::settings:
+        if (m_factories.settingsPage)
+            view = m_factories.settingsPage(m_pageArea);
+        break;
+    case Page::setup:
+        // A page among others: closing it only switches the page, which it does itself.
+        if (m_factories.setupAssistant)
+            view = m_factories.setupAssistant(false, noAction, m_pageArea);
+        break;
+    }
+    place(m_pageArea, m_page, view);
+    m_panelSwitch->setVisible(m_state->page() != Page::setup);
+}
+
+void MainView::showPanel()
+{
+    const SidePanel panel = shownPanel();
+    if (m_builtPanel == panel)
+        return;
+    m_builtPanel = panel;
+    retire(m_sidePanel);
+    QWidget *view = nullptr;
+    if (panel == SidePanel::storage && m_factories.storagePanel)
+        view = m_factories.storagePanel(m_panelArea);
+    else if (panel == SidePanel::history && m_factories.historyPanel)
+        view = m_factories.historyPanel(m_panelArea);
+    place(m_panelArea, m_sidePanel, view);
+    m_panelDivider->setVisible(panel != SidePanel::none);
+    m_panelArea->setVisible(panel != SidePanel::none);
+}
+
+void MainView::applyTitle()
+{
+    setWindowTitle(title());
+    if (window() != this)
+        window()->setWindowTitle(title());
+}
+
+void MainView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    applyTitle();
+}

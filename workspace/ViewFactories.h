@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// The views that the main window places but that its own subsystem does not build, or that
+// are built elsewhere: the application hands one maker for each to the root view, which hands
+// them on to the main view. Each maker builds a new view as a child of parent. A maker that is
+// not set leaves its place empty.
+struct ViewFactories {
+    using Close = std::function<void()>;
+    using WidgetMaker = std::function<QWidget *(QWidget *parent)>;
+    // The setup assistant: onboarding on the first start, else a page of the main view; close
+    // runs when it is finished or cancelled.
+    using SetupMaker = std::function<QWidget *(bool onboarding, Close close, QWidget *parent)>;
+    // A sheet; the root view opens it window-modal and deletes it when it has closed.
+    using SheetMaker = std::function<QDialog *(QWidget *parent)>;
+
+    SetupMaker setupAssistant;
+    SheetMaker scannerRequest;
+    SheetMaker stackTutorial;
+
+    WidgetMaker documentsPage;
+    WidgetMaker settingsPage;
+    WidgetMaker storagePanel;
+    WidgetMaker historyPanel;
+    // The toolbar's update badge, which shows itself only while an update is available.
+    WidgetMaker updateBadge;
+};
