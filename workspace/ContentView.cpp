@@ -3,7 +3,6 @@
 #include "engine/ScanModel.h"
 #include "kit/TarnApp.h"
 #include "workspace/MainView.h"
-#include "workspace/MainViewState.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -12,10 +11,10 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-ContentView::ContentView(ScanModel *model, MainViewState *state, ViewFactories factories,
+ContentView::ContentView(const ViewEnvironment &environment, ViewFactories factories,
                          bool onboarding, QWidget *parent)
-    : QWidget(parent), m_model(model), m_state(state), m_factories(std::move(factories)),
-      m_onboarding(onboarding), m_tinted(new QWidget(this))
+    : QWidget(parent), m_environment(environment), m_model(environment.model),
+      m_factories(std::move(factories)), m_onboarding(onboarding), m_tinted(new QWidget(this))
 {
     setObjectName(QStringLiteral("contentView"));
     m_tinted->setObjectName(QStringLiteral("tintedContent"));
@@ -61,7 +60,7 @@ void ContentView::buildContent()
                                                      true, [this] { finishOnboarding(); }, m_tinted)
                                                : nullptr;
     } else {
-        m_content = new MainView(m_model, m_state, m_factories, m_tinted);
+        m_content = new MainView(m_environment, m_factories, m_tinted);
     }
     if (m_content) {
         m_tinted->layout()->addWidget(m_content);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "workspace/ViewEnvironment.h"
 #include "workspace/ViewFactories.h"
 
 #include <QDialog>
@@ -8,7 +9,6 @@
 #include <QWidget>
 
 class MainView;
-class MainViewState;
 class ScanModel;
 
 // The root of the main window: the setup assistant while onboarding, else the main view, both
@@ -20,8 +20,7 @@ class ContentView : public QWidget {
     Q_OBJECT
 
 public:
-    // model and state must outlive the view.
-    ContentView(ScanModel *model, MainViewState *state, ViewFactories factories, bool onboarding,
+    ContentView(const ViewEnvironment &environment, ViewFactories factories, bool onboarding,
                 QWidget *parent = nullptr);
     ~ContentView() override;
 
@@ -62,8 +61,8 @@ private:
     bool flag(Sheet kind) const;
     void resetFlag(Sheet kind);
 
+    ViewEnvironment m_environment;
     ScanModel *m_model;
-    MainViewState *m_state;
     ViewFactories m_factories;
     bool m_onboarding;
     QWidget *m_tinted;

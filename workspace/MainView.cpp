@@ -1,6 +1,7 @@
 #include "workspace/MainView.h"
 
 #include "workspace/Divider.h"
+#include "workspace/FileBrowserPanel.h"
 #include "workspace/FlexibleToolbarSpace.h"
 #include "workspace/MainViewState.h"
 #include "workspace/PanelSwitch.h"
@@ -47,8 +48,9 @@ QWidget *area(QWidget *parent)
 
 } // namespace
 
-MainView::MainView(ScanModel *model, MainViewState *state, ViewFactories factories, QWidget *parent)
-    : QWidget(parent), m_model(model), m_state(state), m_factories(std::move(factories))
+MainView::MainView(const ViewEnvironment &environment, ViewFactories factories, QWidget *parent)
+    : QWidget(parent), m_environment(environment), m_state(environment.state),
+      m_factories(std::move(factories))
 {
     setObjectName(QStringLiteral("mainView"));
     m_toolBar = buildToolBar();
@@ -114,7 +116,7 @@ QToolBar *MainView::buildToolBar()
         if (QWidget *badge = m_factories.updateBadge(group))
             row->addWidget(badge, 0, Qt::AlignVCenter);
     }
-    m_scannerMenu = new ScannerMenu(m_model, m_state, group);
+    m_scannerMenu = new ScannerMenu(m_environment.model, m_state, group);
     row->addWidget(m_scannerMenu, 0, Qt::AlignVCenter);
     m_panelSwitch = new PanelSwitch(m_state, group);
     row->addWidget(m_panelSwitch, 0, Qt::AlignVCenter);
@@ -163,8 +165,9 @@ void MainView::showPanel()
     m_builtPanel = panel;
     retire(m_sidePanel);
     QWidget *view = nullptr;
-    if (panel == SidePanel::storage && m_factories.storagePanel)
-        view = m_factories.storagePanel(m_panelArea);
+    if (panel == SidePanel::storage)
+        view = new FileBrowserPanel(m_environment.model, m_environment.browser,
+                                    m_environment.desktop, m_panelArea);
     else if (panel == SidePanel::history && m_factories.historyPanel)
         view = m_factories.historyPanel(m_panelArea);
     place(m_panelArea, m_sidePanel, view);

@@ -2,17 +2,16 @@
 
 #include "workspace/Page.h"
 #include "workspace/SidePanel.h"
+#include "workspace/ViewEnvironment.h"
 #include "workspace/ViewFactories.h"
 
 #include <QPointer>
 #include <QWidget>
 #include <optional>
 
-class MainViewState;
 class PanelSwitch;
 class QHBoxLayout;
 class QToolBar;
-class ScanModel;
 class ScannerMenu;
 
 // The main window's content after the setup assistant: the toolbar (brand, update badge,
@@ -24,8 +23,7 @@ class MainView : public QWidget {
     Q_OBJECT
 
 public:
-    // model and state must outlive the view.
-    MainView(ScanModel *model, MainViewState *state, ViewFactories factories,
+    MainView(const ViewEnvironment &environment, ViewFactories factories,
              QWidget *parent = nullptr);
 
     static constexpr int minimumPageWidth = 520;
@@ -51,7 +49,7 @@ private:
     void showPanel();
     void applyTitle();
 
-    ScanModel *m_model;
+    ViewEnvironment m_environment;
     MainViewState *m_state;
     ViewFactories m_factories;
     QToolBar *m_toolBar = nullptr;

@@ -24,7 +24,6 @@ struct ViewFactories {
 
     WidgetMaker documentsPage;
     WidgetMaker settingsPage;
-    WidgetMaker storagePanel;
     WidgetMaker historyPanel;
     // The toolbar's update badge, which shows itself only while an update is available.
     WidgetMaker updateBadge;

@@ -1,9 +1,7 @@
-#include "platform/UserDefaults.h"
-#include "tests/support/ModelFixture.h"
 #include "tests/support/Screenshot.h"
+#include "tests/workspace/FrameFixture.h"
 #include "workspace/ContentView.h"
 #include "workspace/MainView.h"
-#include "workspace/MainViewState.h"
 #include "workspace/ScannerMenu.h"
 
 #include <QAbstractButton>
@@ -25,8 +23,9 @@ class TestContentView : public QObject {
     Q_OBJECT
 
     struct Root {
-        ModelFixture fixture;
-        MainViewState state;
+        FrameFixture frame;
+        ModelFixture &fixture = frame.scanner;
+        MainViewState &state = *frame.state;
         QStringList built;
         ViewFactories::Close close;
         int sheetsMade = 0;
@@ -47,10 +46,6 @@ class TestContentView : public QObject {
                 built << "documentsPage";
                 return new QLabel("documents", parent);
             };
-            f.storagePanel = [this](QWidget *parent) {
-                built << "storagePanel";
-                return new QLabel("storage", parent);
-            };
             const auto sheet = [this](const QString &name) {
                 return [this, name](QWidget *parent) {
                     ++sheetsMade;
@@ -61,7 +56,7 @@ class TestContentView : public QObject {
             };
             f.scannerRequest = sheet("scannerRequestView");
             f.stackTutorial = sheet("stackTutorialView");
-            view = std::make_unique<ContentView>(&fixture.model(), &state, f, onboarding);
+            view = std::make_unique<ContentView>(frame.environment(), f, onboarding);
             view->resize(960, 560);
         }
 
@@ -89,13 +84,6 @@ class TestContentView : public QObject {
     };
 
 private slots:
-    void init()
-    {
-        UserDefaults defaults;
-        defaults.remove("ui.page");
-        defaults.remove("ui.panel");
-    }
-
     void onboardingThenMainView()
     {
         Root root(true);
@@ -112,13 +100,13 @@ private slots:
         QVERIFY(!root.view->onboarding());
         QVERIFY(root.view->mainView());
         QCOMPARE(root.view->rootContent(), root.view->mainView());
-        QCOMPARE(root.built,
-                 QStringList({"onboarding assistant", "documentsPage", "storagePanel"}));
+        QCOMPARE(root.built, QStringList({"onboarding assistant", "documentsPage"}));
+        QCOMPARE(viewName(root.view->mainView()->sidePanelContent()), QString("storagePanel"));
         QVERIFY(root.view->mainView()->isVisible());
         QTRY_VERIFY(!assistant);
         // Closing again changes nothing.
         root.view->finishOnboarding();
-        QCOMPARE(root.built.size(), 3);
+        QCOMPARE(root.built.size(), 2);
         QCOMPARE(root.view->window()->windowTitle(), QString("Dokumente"));
     }
 
@@ -126,7 +114,8 @@ private slots:
     {
         Root root(false);
         QVERIFY(root.view->mainView());
-        QCOMPARE(root.built, QStringList({"documentsPage", "storagePanel"}));
+        QCOMPARE(root.built, QStringList({"documentsPage"}));
+        QCOMPARE(viewName(root.view->mainView()->sidePanelContent()), QString("storagePanel"));
     }
 
     void deviceSearchEachTimeItIsShown_data()
@@ -216,10 +205,10 @@ private slots:
 
     void errorSetBeforeTheWindowOpens()
     {
-        ModelFixture fixture;
-        MainViewState state;
+        FrameFixture frame;
+        ModelFixture &fixture = frame.scanner;
         fixture.model().setErrorMessage("Scan fehlgeschlagen");
-        auto view = std::make_unique<ContentView>(&fixture.model(), &state, ViewFactories(), false);
+        auto view = std::make_unique<ContentView>(frame.environment(), ViewFactories(), false);
         QVERIFY(view->errorAlert());
         QCOMPARE(view->errorAlert()->text(), QString("Scan fehlgeschlagen"));
         // The alert goes with its window; the error is then cleared as by the button.

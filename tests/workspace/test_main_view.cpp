@@ -1,9 +1,7 @@
 #include "kit/views/TarnWordmark.h"
-#include "platform/UserDefaults.h"
-#include "tests/support/ModelFixture.h"
 #include "tests/support/Screenshot.h"
+#include "tests/workspace/FrameFixture.h"
 #include "workspace/MainView.h"
-#include "workspace/MainViewState.h"
 #include "workspace/PageHeader.h"
 #include "workspace/PanelSwitch.h"
 #include "workspace/ScannerMenu.h"
@@ -45,7 +43,6 @@ struct RecordingFactories {
         };
         f.documentsPage = maker("documentsPage");
         f.settingsPage = maker("settingsPage");
-        f.storagePanel = maker("storagePanel");
         f.historyPanel = maker("historyPanel");
         f.setupAssistant = [this](bool onboarding, ViewFactories::Close close, QWidget *parent) {
             built.append("setupAssistant");
@@ -72,22 +69,19 @@ class TestMainView : public QObject {
     // A main window as the application builds it: the view commands in its View menu and the
     // main view as its content.
     struct Window {
-        ModelFixture fixture;
-        std::unique_ptr<MainViewState> state;
+        FrameFixture frame;
+        MainViewState *state;
         RecordingFactories makers;
         QMainWindow window;
         MainView *view = nullptr;
         ViewCommands *commands = nullptr;
 
         Window(const QString &page, const QString &panel)
+            : frame(page, panel), state(frame.state.get())
         {
-            UserDefaults defaults;
-            defaults.setString("ui.page", page);
-            defaults.setString("ui.panel", panel);
-            state = std::make_unique<MainViewState>();
-            commands = new ViewCommands(state.get(), &window);
+            commands = new ViewCommands(state, &window);
             commands->addTo(window.menuBar()->addMenu("Darstellung"));
-            view = new MainView(&fixture.model(), state.get(), makers.factories());
+            view = new MainView(frame.environment(), makers.factories());
             window.setCentralWidget(view);
             window.resize(960, 560);
         }
@@ -108,13 +102,6 @@ class TestMainView : public QObject {
     };
 
 private slots:
-    void init()
-    {
-        UserDefaults defaults;
-        defaults.remove("ui.page");
-        defaults.remove("ui.panel");
-    }
-
     void panelSwitchAndShortcuts_data()
     {
         QTest::addColumn<QString>("panel");
@@ -169,7 +156,7 @@ private slots:
             QVERIFY(!w.view->findChild<QWidget *>("panelArea")->isVisible());
         } else {
             QVERIFY(shown);
-            QCOMPARE(shown->objectName(), stored + "Panel");
+            QCOMPARE(viewName(shown), stored + "Panel");
             QVERIFY(shown->isVisible());
         }
     }
@@ -303,7 +290,7 @@ private slots:
             QVERIFY(!panelArea->isVisible());
             QCOMPARE(pageArea->width(), w.view->width());
         } else {
-            QCOMPARE(w.view->sidePanelContent()->objectName(), side);
+            QCOMPARE(viewName(w.view->sidePanelContent()), side);
             // At the window's least width the page keeps 520 points, the panel 340, and the
             // divider one between them.
             QCOMPARE(panelArea->width(), 340);
@@ -334,7 +321,7 @@ private slots:
 
         w.makers.built.clear();
         w.state->setPage(Page::documents);
-        QCOMPARE(w.view->sidePanelContent()->objectName(), QString("historyPanel"));
+        QCOMPARE(viewName(w.view->sidePanelContent()), QString("historyPanel"));
         QVERIFY(w.view->panelSwitch()->isVisible());
         QCOMPARE(w.makers.built, QStringList({"documentsPage", "historyPanel"}));
         // Between pages that both show it, the panel is not built again.
@@ -376,15 +363,14 @@ private slots:
 
     void updateBadgeComesFirst()
     {
-        ModelFixture fixture;
-        MainViewState state;
+        FrameFixture frame;
         ViewFactories factories;
         factories.updateBadge = [](QWidget *parent) {
             auto *badge = new QLabel("badge", parent);
             badge->setObjectName("updateBadge");
             return badge;
         };
-        MainView view(&fixture.model(), &state, factories);
+        MainView view(frame.environment(), factories);
         auto *row = view.toolBar()->findChild<QWidget *>("primaryActions")->layout();
         QCOMPARE(row->count(), 3);
         QCOMPARE(row->itemAt(0)->widget()->objectName(), QString("updateBadge"));
@@ -429,11 +415,9 @@ private slots:
 
     void screenshot()
     {
-        ModelFixture fixture;
-        fixture.selectDevice(ModelFixture::saneDevice("fake:0", "DS-410"));
-        MainViewState state;
-        state.setPage(Page::documents);
-        state.setPanel(SidePanel::storage);
+        FrameFixture frame("documents", "storage");
+        frame.scanner.selectDevice(ModelFixture::saneDevice("fake:0", "DS-410"));
+        MainViewState &state = *frame.state;
         ViewFactories factories;
         factories.documentsPage = [](QWidget *parent) {
             auto *page = new QWidget(parent);
@@ -447,7 +431,7 @@ private slots:
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        auto *view = new MainView(&fixture.model(), &state, factories, &window);
+        auto *view = new MainView(frame.environment(), factories, &window);
         column->addWidget(view);
         window.resize(960, 560);
         window.show();

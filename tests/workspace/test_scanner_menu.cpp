@@ -41,10 +41,7 @@ class TestScannerMenu : public QObject {
         ScannerMenu menu{&fixture.model(), &state};
 
         ScanModel &model() { return fixture.model(); }
-        QAction *entry(const QString &name) const
-        {
-            return menu.findChild<QAction *>(name);
-        }
+        QAction *entry(const QString &name) const { return menu.findChild<QAction *>(name); }
         QStringList rowTexts() const
         {
             QStringList texts;
