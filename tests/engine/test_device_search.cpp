@@ -156,6 +156,8 @@ private slots:
         ScanModelProbe &m = f.model();
         f.sane->setDevices({first});
         searchAndWait(f, false);
+        // The search selected the device; its capabilities come back from a later job.
+        f.drainQueue();
         m.setCapabilities(capsWith(false, true));
         m.updatePollTimer();
         QVERIFY(m.isPolling());
