@@ -1,5 +1,6 @@
 #include "platform/LoginItem.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -49,7 +50,7 @@ private slots:
     {
         QVERIFY(m_config.isValid());
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
-        QFile::remove(LoginItem::entryPath());
+        QDir(m_config.path() + "/autostart").removeRecursively();
     }
 
     void writesValidEntryAndRemovesIt_data()
@@ -57,7 +58,7 @@ private slots:
         QTest::addColumn<QString>("executable");
         QTest::newRow("plain") << "/opt/LeafTarn.app/bin/leaftarn";
         QTest::newRow("blank") << "/home/a b/LeafTarn.app/bin/leaftarn";
-        QTest::newRow("reserved") << R"(/tmp/x"y`z$HOME\w%f;&|<>'~*?#()/leaftarn)";
+        QTest::newRow("reserved") << "/tmp/x\"y`z$HOME\\w%f;&|<>'~*?#()/leaftarn";
         QTest::newRow("umlaut") << QString::fromUtf8("/home/jürgen/Programme/leaftarn");
     }
     void writesValidEntryAndRemovesIt()

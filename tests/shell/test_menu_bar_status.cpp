@@ -4,6 +4,7 @@
 #include "shell/LoginSwitch.h"
 #include "shell/MenuBarStatus.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -137,6 +138,7 @@ private slots:
         QCOMPARE(model.errorMessage(), std::nullopt);
 
         // A file where the autostart folder belongs makes the switch fail.
+        QVERIFY(QDir(dir.filePath("autostart")).removeRecursively());
         QFile blocker(dir.filePath("autostart"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
