@@ -1,11 +1,14 @@
 #include "workspace/MainView.h"
 
+#include "kit/views/UpdateBadge.h"
 #include "workspace/Divider.h"
 #include "workspace/FileBrowserPanel.h"
 #include "workspace/FlexibleToolbarSpace.h"
+#include "workspace/HistoryPanel.h"
 #include "workspace/MainViewState.h"
 #include "workspace/PanelSwitch.h"
 #include "workspace/ScannerMenu.h"
+#include "workspace/SettingsPage.h"
 #include "workspace/TitleBarBrand.h"
 #include "workspace/ViewHelpers.h"
 
@@ -112,10 +115,8 @@ QToolBar *MainView::buildToolBar()
     auto *row = new QHBoxLayout(group);
     row->setContentsMargins(0, 4, 10, 4);
     row->setSpacing(10);
-    if (m_factories.updateBadge) {
-        if (QWidget *badge = m_factories.updateBadge(group))
-            row->addWidget(badge, 0, Qt::AlignVCenter);
-    }
+    // Shown only while a newer release is known; hidden it takes no room.
+    row->addWidget(new UpdateBadge(m_environment.updates, group), 0, Qt::AlignVCenter);
     m_scannerMenu = new ScannerMenu(m_environment.model, m_state, group);
     row->addWidget(m_scannerMenu, 0, Qt::AlignVCenter);
     m_panelSwitch = new PanelSwitch(m_state, group);
@@ -144,8 +145,7 @@ void MainView::showPage()
             view = m_factories.documentsPage(m_pageArea);
         break;
     case Page::settings:
-        if (m_factories.settingsPage)
-            view = m_factories.settingsPage(m_pageArea);
+        view = new SettingsPage(m_environment.model, m_pageArea);
         break;
     case Page::setup:
         // A page among others: closing it only switches the page, which it does itself.
@@ -168,8 +168,8 @@ void MainView::showPanel()
     if (panel == SidePanel::storage)
         view = new FileBrowserPanel(m_environment.model, m_environment.browser,
                                     m_environment.desktop, m_panelArea);
-    else if (panel == SidePanel::history && m_factories.historyPanel)
-        view = m_factories.historyPanel(m_panelArea);
+    else if (panel == SidePanel::history)
+        view = new HistoryPanel(m_environment.history, m_environment.desktop, m_panelArea);
     place(m_panelArea, m_sidePanel, view);
     m_panelDivider->setVisible(panel != SidePanel::none);
     m_panelArea->setVisible(panel != SidePanel::none);

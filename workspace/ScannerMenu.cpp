@@ -5,6 +5,7 @@
 #include "platform/SymbolIcons.h"
 #include "workspace/ForegroundStyle.h"
 #include "workspace/MainViewState.h"
+#include "workspace/ScanOptionItems.h"
 #include "workspace/ViewHelpers.h"
 
 #include <QAction>
@@ -133,7 +134,7 @@ QString ScannerMenu::statusText() const
                                      : QStringLiteral("Kein Scanner gefunden");
 }
 
-QList<QAction *> ScannerMenu::deviceRows() const
+QList<QAction *> ScannerMenu::deviceEntries() const
 {
     return m_deviceGroup->actions();
 }
@@ -187,34 +188,24 @@ void ScannerMenu::rebuildDeviceRows()
         m_menu->removeAction(row);
         row->deleteLater();
     }
-    const auto addRow = [this](const QString &text, const std::optional<ScannerDevice> &device) {
-        auto *row = new QAction(text, this);
+    m_deviceItems = deviceRows(m_model->devices());
+    for (const auto &item : std::as_const(m_deviceItems)) {
+        auto *row = new QAction(item.text, this);
         row->setCheckable(true);
-        row->setData(device ? QVariant(device->id()) : QVariant());
         connect(row, &QAction::triggered, this,
-                [this, device] { m_model->setSelectedDevice(device); });
+                [this, device = item.tag] { m_model->setSelectedDevice(device); });
         m_deviceGroup->addAction(row);
         m_menu->insertAction(m_rescan, row);
-    };
-    const QList<ScannerDevice> devices = m_model->devices();
-    if (devices.isEmpty())
-        addRow(QStringLiteral("Kein Scanner"), std::nullopt);
-    for (const ScannerDevice &device : devices)
-        addRow(device.displayName(), device);
+    }
     markSelectedDevice();
 }
 
 void ScannerMenu::markSelectedDevice()
 {
     const auto selected = m_model->selectedDevice();
-    const QList<ScannerDevice> devices = m_model->devices();
     const QList<QAction *> rows = m_deviceGroup->actions();
-    // The rows stand for the listed devices in order, after the "Kein Scanner" row if any.
-    const qsizetype offset = devices.isEmpty() ? 1 : 0;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const bool none = i < offset;
-        rows[i]->setChecked(none ? !selected : selected && devices.value(i - offset) == *selected);
-    }
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i]->setChecked(m_deviceItems[i].matches(selected));
 }
 
 QSize ScannerMenu::sizeHint() const
@@ -247,8 +238,11 @@ void ScannerMenu::paintEvent(QPaintEvent *)
     const int textRight = width() - padding - chevronSide - spacing;
     painter.setPen(foregroundColor(palette(), ForegroundStyle::primary));
     painter.setFont(font());
-    const QString text =
-        QFontMetrics(font()).elidedText(labelText(), Qt::ElideRight, textRight - x);
+    // Cut short only when squeezed below its own width.
+    const QFontMetrics metrics(font());
+    QString text = labelText();
+    if (metrics.horizontalAdvance(text) > textRight - x)
+        text = metrics.elidedText(text, Qt::ElideRight, textRight - x);
     painter.drawText(QRect(x, 0, textRight - x, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
 
     const QRect chevronRect(width() - padding - chevronSide, middle - chevronSide / 2, chevronSide,

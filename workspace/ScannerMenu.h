@@ -2,10 +2,12 @@
 
 #include "engine/ScannerDevice.h"
 #include "workspace/Page.h"
+#include "workspace/PickerItem.h"
 
 #include <QColor>
 #include <QList>
 #include <QToolButton>
+#include <optional>
 
 class MainViewState;
 class QAction;
@@ -35,7 +37,7 @@ public:
 
     QMenu *content() const { return m_menu; }
     // The device rows in menu order; "Kein Scanner" while no device is listed.
-    QList<QAction *> deviceRows() const;
+    QList<QAction *> deviceEntries() const;
 
     // Shows the documents page, then starts the scan.
     void startScan(bool appending);
@@ -75,4 +77,6 @@ private:
     QAction *m_rescan = nullptr;
     QAction *m_request = nullptr;
     QList<QAction *> m_pageEntries;
+    // What each device row stands for, in the order of the rows.
+    QList<PickerItem<std::optional<ScannerDevice>>> m_deviceItems;
 };

@@ -3,7 +3,9 @@
 class DesktopActions;
 class FolderBrowser;
 class MainViewState;
+class SaveHistory;
 class ScanModel;
+class UpdateManager;
 
 // The shared objects that every view of the main window works on, owned by the application
 // and outliving every view.
@@ -13,4 +15,7 @@ struct ViewEnvironment {
     // The page and side panel shown, also switched by the menu commands.
     MainViewState *state = nullptr;
     DesktopActions *desktop = nullptr;
+    SaveHistory *history = nullptr;
+    // The toolbar's badge follows it; without one there is no badge.
+    UpdateManager *updates = nullptr;
 };

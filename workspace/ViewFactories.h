@@ -23,8 +23,4 @@ struct ViewFactories {
     SheetMaker stackTutorial;
 
     WidgetMaker documentsPage;
-    WidgetMaker settingsPage;
-    WidgetMaker historyPanel;
-    // The toolbar's update badge, which shows itself only while an update is available.
-    WidgetMaker updateBadge;
 };

@@ -337,6 +337,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(root.model().state().isIdle(), 10000);
         root.fixture.drainQueue();
         QCOMPARE(root.view->size(), QSize(960, 560));
+        // The search's outcome reached the toolbar, which made room for the device's name.
+        ScannerMenu *menu = root.view->mainView()->scannerMenu();
+        QCOMPARE(menu->labelText(), QString("Acme DS-410"));
+        QTRY_COMPARE(menu->size(), menu->sizeHint());
         QVERIFY(saveScreenshot(root.view.get(), "main-window"));
     }
 };

@@ -1,5 +1,7 @@
 #include "kit/views/TarnWordmark.h"
+#include "kit/views/UpdateBadge.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/UpdateFixture.h"
 #include "tests/workspace/FrameFixture.h"
 #include "workspace/MainView.h"
 #include "workspace/PageHeader.h"
@@ -42,8 +44,6 @@ struct RecordingFactories {
             };
         };
         f.documentsPage = maker("documentsPage");
-        f.settingsPage = maker("settingsPage");
-        f.historyPanel = maker("historyPanel");
         f.setupAssistant = [this](bool onboarding, ViewFactories::Close close, QWidget *parent) {
             built.append("setupAssistant");
             setupOnboarding = onboarding;
@@ -227,7 +227,7 @@ private slots:
         else
             w.command(input)->trigger();
         QCOMPARE(UserDefaults().stringValue("ui.page"), page);
-        QCOMPARE(w.view->pageContent()->objectName(),
+        QCOMPARE(viewName(w.view->pageContent()),
                  page == "setup" ? QString("setupAssistant") : page + "Page");
         QCOMPARE(w.window.windowTitle(), title);
         QCOMPARE(w.view->title(), title);
@@ -281,7 +281,7 @@ private slots:
         QFETCH(QString, title);
         Window w(page, panel);
         QVERIFY(w.show());
-        QCOMPARE(w.view->pageContent()->objectName(), content);
+        QCOMPARE(viewName(w.view->pageContent()), content);
         QCOMPARE(w.window.windowTitle(), title);
         QWidget *pageArea = w.view->findChild<QWidget *>("pageArea");
         QWidget *panelArea = w.view->findChild<QWidget *>("panelArea");
@@ -319,15 +319,14 @@ private slots:
         QVERIFY(!w.view->panelSwitch()->isVisible());
         QCOMPARE(w.state->panel(), SidePanel::history);
 
-        w.makers.built.clear();
         w.state->setPage(Page::documents);
-        QCOMPARE(viewName(w.view->sidePanelContent()), QString("historyPanel"));
+        QWidget *history = w.view->sidePanelContent();
+        QCOMPARE(viewName(history), QString("historyPanel"));
         QVERIFY(w.view->panelSwitch()->isVisible());
-        QCOMPARE(w.makers.built, QStringList({"documentsPage", "historyPanel"}));
         // Between pages that both show it, the panel is not built again.
-        w.makers.built.clear();
         w.state->setPage(Page::settings);
-        QCOMPARE(w.makers.built, QStringList({"settingsPage"}));
+        QCOMPARE(viewName(w.view->pageContent()), QString("settingsPage"));
+        QCOMPARE(w.view->sidePanelContent(), history);
     }
 
     void pageMayAskForItsOwnSwitch()
@@ -357,25 +356,38 @@ private slots:
         QVERIFY(x(brand) < 20);
         QVERIFY(x(menu) + menu->width() + 10 <= x(switcher));
         QVERIFY(x(switcher) + switcher->width() >= bar->width() - 20);
-        // No badge was handed over, so none is there.
-        QCOMPARE(bar->findChild<QWidget *>("primaryActions")->layout()->count(), 2);
+        // Without an update manager the badge stays hidden and takes no room.
+        auto *badge = bar->findChild<UpdateBadge *>();
+        QVERIFY(badge && !badge->isVisible());
     }
 
     void updateBadgeComesFirst()
     {
+        UpdateFixture updates;
         FrameFixture frame;
-        ViewFactories factories;
-        factories.updateBadge = [](QWidget *parent) {
-            auto *badge = new QLabel("badge", parent);
-            badge->setObjectName("updateBadge");
-            return badge;
-        };
-        MainView view(frame.environment(), factories);
+        ViewEnvironment environment = frame.environment();
+        environment.updates = &updates.manager();
+        MainView view(environment, {});
+        view.resize(960, 560);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *row = view.toolBar()->findChild<QWidget *>("primaryActions")->layout();
         QCOMPARE(row->count(), 3);
-        QCOMPARE(row->itemAt(0)->widget()->objectName(), QString("updateBadge"));
+        auto *badge = qobject_cast<UpdateBadge *>(row->itemAt(0)->widget());
+        QVERIFY(badge);
         QCOMPARE(row->itemAt(1)->widget(), view.scannerMenu());
         QCOMPARE(row->itemAt(2)->widget(), view.panelSwitch());
+        // Absent while no newer release is known; there once the check has found one.
+        QVERIFY(!badge->isVisible());
+        updates.offer(updates.manifestFor(updates.package()));
+        QVERIFY(updates.checkNow());
+        QVERIFY(badge->isVisible());
+        // The toolbar makes room for it; the scanner menu keeps its whole label.
+        QTRY_COMPARE(badge->size(), badge->sizeHint());
+        QCOMPARE(view.scannerMenu()->size(), view.scannerMenu()->sizeHint());
+        QVERIFY(badge->mapTo(&view, QPoint()).x() + badge->width() <=
+                view.scannerMenu()->mapTo(&view, QPoint()).x());
+        QVERIFY(saveScreenshot(&view, "main-view-update"));
     }
 
     void brand()

@@ -45,7 +45,7 @@ class TestScannerMenu : public QObject {
         QStringList rowTexts() const
         {
             QStringList texts;
-            for (QAction *row : menu.deviceRows())
+            for (QAction *row : menu.deviceEntries())
                 texts << row->text() + (row->isChecked() ? " ✓" : "");
             return texts;
         }
@@ -247,7 +247,7 @@ private slots:
         m.model().setDevices({first, twin});
         // Same name, two rows; none chosen yet.
         QCOMPARE(m.rowTexts(), QStringList({"Acme DS-410", "Acme DS-410"}));
-        m.menu.deviceRows()[1]->trigger();
+        m.menu.deviceEntries()[1]->trigger();
         QCOMPARE(m.model().selectedDevice(), std::optional(twin));
         QCOMPARE(m.rowTexts(), QStringList({"Acme DS-410", "Acme DS-410 ✓"}));
         QCOMPARE(m.fixture.defaults().stringValue("scan.device"), twin.id());
@@ -258,7 +258,7 @@ private slots:
         // "Kein Scanner" is an ordinary choice while nothing is listed.
         m.model().setDevices({});
         QCOMPARE(m.rowTexts(), QStringList{"Kein Scanner"});
-        m.menu.deviceRows()[0]->trigger();
+        m.menu.deviceEntries()[0]->trigger();
         QCOMPARE(m.model().selectedDevice(), std::nullopt);
         QCOMPARE(m.rowTexts(), QStringList{"Kein Scanner ✓"});
         m.fixture.drainQueue();
