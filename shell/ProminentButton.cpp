@@ -1,5 +1,6 @@
 #include "shell/ProminentButton.h"
 
+#include "shell/ActivityIndicator.h"
 #include "shell/ShellStyle.h"
 
 #include <QPainter>
@@ -27,8 +28,10 @@ void ProminentButton::setBusy(bool busy)
 
 QSize ProminentButton::sizeHint() const
 {
-    const int textWidth = fontMetrics().horizontalAdvance(text());
-    return {textWidth + 2 * 16, height};
+    int contentWidth = fontMetrics().horizontalAdvance(text());
+    if (!icon().isNull())
+        contentWidth += iconSide + iconSpacing;
+    return {contentWidth + 2 * 16, height};
 }
 
 QSize ProminentButton::minimumSizeHint() const
@@ -59,19 +62,7 @@ void ProminentButton::paintEvent(QPaintEvent *)
     }
 
     if (m_busy) {
-        // Twelve spokes, the brightest one moving round.
-        const QPointF c = r.center();
-        const qreal outer = indicatorSide / 2.0, inner = outer * 0.45;
-        for (int i = 0; i < 12; ++i) {
-            QColor spoke(Qt::white);
-            spoke.setAlphaF(0.25 + 0.75 * (((i - m_phase + 12) % 12) / 11.0));
-            p.setPen(QPen(spoke, 1.6, Qt::SolidLine, Qt::RoundCap));
-            p.save();
-            p.translate(c);
-            p.rotate(i * 30);
-            p.drawLine(QPointF(0, -inner), QPointF(0, -outer));
-            p.restore();
-        }
+        ActivityIndicator::paintSpokes(p, r.center(), indicatorSide / 2.0, m_phase, Qt::white);
         return;
     }
     QColor textColor(Qt::white);
@@ -79,5 +70,16 @@ void ProminentButton::paintEvent(QPaintEvent *)
         textColor.setAlphaF(0.75);
     p.setPen(textColor);
     p.setFont(font());
-    p.drawText(rect(), Qt::AlignCenter, text());
+    if (icon().isNull()) {
+        p.drawText(rect(), Qt::AlignCenter, text());
+        return;
+    }
+    // Icon and title side by side, centred together.
+    const int textWidth = fontMetrics().horizontalAdvance(text());
+    const int contentWidth = iconSide + iconSpacing + textWidth;
+    const int left = (width() - contentWidth) / 2;
+    const QRect iconRect(left, (rect().height() - iconSide) / 2, iconSide, iconSide);
+    icon().paint(&p, iconRect, Qt::AlignCenter);
+    p.drawText(QRect(iconRect.right() + 1 + iconSpacing, 0, textWidth + 1, rect().height()),
+               Qt::AlignLeft | Qt::AlignVCenter, text());
 }

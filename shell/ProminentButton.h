@@ -3,8 +3,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-// A push button filled with the accent colour, white title; while busy it shows a small
-// spinning progress indicator in place of its title.
+// A push button filled with the accent colour, white title (after its icon, when it has one,
+// which should be drawn in white); while busy it shows a small spinning progress indicator in
+// place of its title.
 class ProminentButton : public QPushButton {
     Q_OBJECT
 public:
@@ -18,6 +19,8 @@ public:
 
     static constexpr int height = 28;
     static constexpr int indicatorSide = 14;
+    static constexpr int iconSide = 14;
+    static constexpr int iconSpacing = 6;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -9,13 +9,6 @@
 #include <QWidget>
 
 namespace {
-QFont sized(int pixels, QFont::Weight weight)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
 QColor withOpacity(QColor c, qreal opacity)
 {
     c.setAlphaF(c.alphaF() * opacity);
@@ -25,29 +18,42 @@ QColor withOpacity(QColor c, qreal opacity)
 
 namespace ShellStyle {
 
+QFont systemFont(int pixels, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(pixels);
+    f.setWeight(weight);
+    return f;
+}
+
 QFont title2(QFont::Weight weight)
 {
-    return sized(17, weight);
+    return systemFont(17, weight);
+}
+
+QFont title3()
+{
+    return systemFont(15);
 }
 
 QFont headline()
 {
-    return sized(13, QFont::Bold);
+    return systemFont(13, QFont::Bold);
 }
 
 QFont body()
 {
-    return sized(13, QFont::Normal);
+    return systemFont(13, QFont::Normal);
 }
 
 QFont callout()
 {
-    return sized(12, QFont::Normal);
+    return systemFont(12, QFont::Normal);
 }
 
 QFont caption(QFont::Weight weight)
 {
-    return sized(10, weight);
+    return systemFont(10, weight);
 }
 
 QFont monospacedCaption()
@@ -72,9 +78,24 @@ QColor primary(const QPalette &palette, qreal opacity)
     return withOpacity(palette.color(QPalette::WindowText), opacity);
 }
 
+QColor quaternary(const QPalette &palette, qreal opacity)
+{
+    return withOpacity(palette.color(QPalette::WindowText), 0.1 * opacity);
+}
+
 QColor red(const QPalette &palette)
 {
     return Color(0xFF3B30, 0xFF453A).resolved(palette);
+}
+
+QColor green(const QPalette &palette)
+{
+    return Color(0x34C759, 0x30D158).resolved(palette);
+}
+
+QColor orange(const QPalette &palette)
+{
+    return Color(0xFF9500, 0xFF9F0A).resolved(palette);
 }
 
 QColor textBackground(const QPalette &palette)

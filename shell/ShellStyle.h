@@ -10,7 +10,10 @@ class QWidget;
 // Text styles and colours of the shell's views. Sizes are device-independent pixels.
 namespace ShellStyle {
 
+// The system font at that size and weight.
+QFont systemFont(int pixels, QFont::Weight weight = QFont::Normal);
 QFont title2(QFont::Weight weight = QFont::Bold);
+QFont title3();
 QFont headline();
 QFont body();
 QFont callout();
@@ -23,8 +26,13 @@ QColor accent(const QPalette &palette);
 QColor secondary(const QPalette &palette, qreal opacity = 1);
 // The primary foreground times opacity.
 QColor primary(const QPalette &palette, qreal opacity = 1);
+// The faintest foreground level, for fills behind content, times opacity.
+QColor quaternary(const QPalette &palette, qreal opacity = 1);
 // The system red of error texts.
 QColor red(const QPalette &palette);
+// The system green of completed marks and orange of warnings.
+QColor green(const QPalette &palette);
+QColor orange(const QPalette &palette);
 QColor textBackground(const QPalette &palette);
 QColor controlBackground(const QPalette &palette);
 

@@ -7,10 +7,10 @@
 #include "shell/RoundedPanel.h"
 #include "shell/ShellStyle.h"
 #include "shell/StepCard.h"
+#include "workspace/Divider.h"
 #include "workspace/ShortcutText.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -129,12 +129,7 @@ StackTutorialView::StackTutorialView(UserDefaults *defaults, QWidget *parent)
     column->addWidget(hints(this));
 
     column->addSpacing(20);
-    auto *divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedHeight(1);
-    divider->setForegroundRole(QPalette::Mid);
-    column->addWidget(divider);
+    column->addWidget(new Divider(Qt::Horizontal, this));
 
     auto *footer = new QHBoxLayout;
     footer->setContentsMargins(32, 14, 32, 14);
