@@ -56,13 +56,11 @@ DoneStep::DoneStep(ScanModel *model, FolderBrowser *browser, QWidget *parent)
     m_ocr->setObjectName("ocr");
     column->addWidget(new Box({m_device, m_folder, m_ocr}, this));
 
-    auto *hint = new QLabel(
+    QLabel *hint = ShellStyle::plainLabel(
         QStringLiteral(
             "Den Assistenten findest du jederzeit im Menü „Scanner“ in der Titelleiste."),
-        this);
+        ShellStyle::callout(), this);
     hint->setObjectName("hint");
-    hint->setTextFormat(Qt::PlainText);
-    hint->setFont(ShellStyle::callout());
     hint->setWordWrap(true);
     ShellStyle::setSecondary(hint);
     column->addWidget(hint);

@@ -33,15 +33,11 @@ Row::Row(const std::optional<QString> &symbol, const QString &title, const QStri
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(textSpacing);
-    m_title = new QLabel(title, this);
+    m_title = ShellStyle::plainLabel(title, ShellStyle::systemFont(13, QFont::DemiBold), this);
     m_title->setObjectName("title");
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(ShellStyle::systemFont(13, QFont::DemiBold));
     texts->addWidget(m_title);
-    m_subtitle = new QLabel(subtitle, this);
+    m_subtitle = ShellStyle::plainLabel(subtitle, ShellStyle::caption(), this);
     m_subtitle->setObjectName("subtitle");
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setFont(ShellStyle::caption());
     m_subtitle->setWordWrap(true);
     ShellStyle::setSecondary(m_subtitle);
     texts->addWidget(m_subtitle);

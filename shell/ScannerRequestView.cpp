@@ -37,7 +37,7 @@ qsizetype visibleLength(const QString &text)
     return n;
 }
 
-constexpr auto plainLabel = &SheetDialog::plainLabel;
+constexpr auto plainLabel = &ShellStyle::plainLabel;
 
 } // namespace
 

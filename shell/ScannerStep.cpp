@@ -19,9 +19,7 @@ namespace {
 
 QLabel *secondaryText(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(ShellStyle::body());
+    QLabel *label = ShellStyle::plainLabel(text, ShellStyle::body(), parent);
     ShellStyle::setSecondary(label);
     return label;
 }
@@ -41,9 +39,8 @@ QWidget *selectedMark()
     icon->setPixmap(
         symbolIcon(QStringLiteral("checkmark.circle.fill"), accent).pixmap(QSize(side, side)));
     row->addWidget(icon);
-    auto *text = new QLabel(QStringLiteral("Ausgewählt"), mark);
+    QLabel *text = ShellStyle::plainLabel(QStringLiteral("Ausgewählt"), font, mark);
     text->setObjectName("selectedText");
-    text->setFont(font);
     QPalette p = text->palette();
     p.setColor(QPalette::WindowText, accent);
     text->setPalette(p);
@@ -99,10 +96,8 @@ ScannerStep::ScannerStep(ScanModel *model, QWidget *parent) : QWidget(parent), m
     requestRow->addStretch(1);
     column->addLayout(requestRow);
 
-    m_status = new QLabel(this);
+    m_status = ShellStyle::plainLabel({}, ShellStyle::callout(), this);
     m_status->setObjectName("status");
-    m_status->setTextFormat(Qt::PlainText);
-    m_status->setFont(ShellStyle::callout());
     ShellStyle::setSecondary(m_status);
     column->addWidget(m_status);
     column->addStretch(1);

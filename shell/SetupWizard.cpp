@@ -18,20 +18,20 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 // Away at once, but deleted only after the event that replaced it has been handled.
-void discard(QWidget *widget)
+void discard(QPointer<QWidget> &widget)
 {
     if (!widget)
         return;
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
+    widget = nullptr;
 }
 } // namespace
 
@@ -234,12 +234,7 @@ QWidget *SetupWizard::buildStepLayout()
     buttons->addWidget(m_next);
     column->addWidget(bar);
 
-    // Return is the default action wherever the focus is inside the assistant.
-    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), frame);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, m_next, &QPushButton::click);
-    }
+    ShellStyle::makeDefaultAction(m_next, frame);
     return frame;
 }
 

@@ -3,7 +3,6 @@
 #include "shell/ShellStyle.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QVBoxLayout>
 
 SheetDialog::SheetDialog(int width, QWidget *parent)
@@ -16,14 +15,6 @@ SheetDialog::SheetDialog(int width, QWidget *parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     setFixedWidth(width);
-}
-
-QLabel *SheetDialog::plainLabel(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
 }
 
 void SheetDialog::fitHeight()

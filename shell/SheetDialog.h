@@ -2,8 +2,6 @@
 
 #include <QDialog>
 
-class QFont;
-class QLabel;
 class QVBoxLayout;
 
 // A window-modal sheet of fixed width, tinted with the accent colour, whose height follows
@@ -15,9 +13,6 @@ public:
 
     // The sheet's one column, without margins or spacing.
     QVBoxLayout *column() const { return m_column; }
-
-    // A label of plain text in that font.
-    static QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent);
 
 protected:
     // Sets the height the content needs at the sheet's width.

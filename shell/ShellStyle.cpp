@@ -3,9 +3,12 @@
 #include "kit/Color.h"
 #include "kit/TarnApp.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPalette>
+#include <QShortcut>
 #include <QWidget>
 
 namespace {
@@ -106,6 +109,23 @@ QColor textBackground(const QPalette &palette)
 QColor controlBackground(const QPalette &palette)
 {
     return palette.color(QPalette::Base);
+}
+
+QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+void makeDefaultAction(QAbstractButton *button, QWidget *scope)
+{
+    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *shortcut = new QShortcut(QKeySequence(key), scope);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    }
 }
 
 void tintCheckMark(QWidget *checkBox)

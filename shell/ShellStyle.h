@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QString>
 
+class QAbstractButton;
+class QLabel;
 class QPalette;
 class QWidget;
 
@@ -35,6 +37,13 @@ QColor green(const QPalette &palette);
 QColor orange(const QPalette &palette);
 QColor textBackground(const QPalette &palette);
 QColor controlBackground(const QPalette &palette);
+
+// A label of plain text in that font.
+QLabel *plainLabel(const QString &text, const QFont &font, QWidget *parent = nullptr);
+
+// Return and Enter press button wherever the focus is inside scope: the default action of a
+// view that is no dialog.
+void makeDefaultAction(QAbstractButton *button, QWidget *scope);
 
 // Gives a check box's tick the accent colour.
 void tintCheckMark(QWidget *checkBox);

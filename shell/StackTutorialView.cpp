@@ -38,13 +38,13 @@ QWidget *header(QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *title =
-        SheetDialog::plainLabel("Erst alles scannen, dann trennen", ShellStyle::title2(), box);
+        ShellStyle::plainLabel("Erst alles scannen, dann trennen", ShellStyle::title2(), box);
     title->setObjectName("title");
     texts->addWidget(title);
     auto *intro =
-        SheetDialog::plainLabel("Du musst nicht jeden Beleg einzeln scannen und speichern. Scanne "
-                                "den ganzen Stapel und trenne ihn danach in der App.",
-                                ShellStyle::body(), box);
+        ShellStyle::plainLabel("Du musst nicht jeden Beleg einzeln scannen und speichern. Scanne "
+                               "den ganzen Stapel und trenne ihn danach in der App.",
+                               ShellStyle::body(), box);
     intro->setObjectName("intro");
     intro->setWordWrap(true);
     ShellStyle::setSecondary(intro);
@@ -95,14 +95,14 @@ QWidget *hints(QWidget *parent)
     auto *capLayout = new QHBoxLayout(cap);
     capLayout->setContentsMargins(6, 2, 6, 2);
     QFont mono = ShellStyle::monospacedCaption();
-    auto *capText = SheetDialog::plainLabel(
+    auto *capText = ShellStyle::plainLabel(
         shortcutText(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)), mono, cap);
     ShellStyle::setSecondary(capText);
     capLayout->addWidget(capText);
     keyHint->addWidget(cap);
     // The longer hints wrap rather than being cut when the row runs short.
     const auto hint = [box](const QString &text, bool wrap) {
-        auto *label = SheetDialog::plainLabel(text, ShellStyle::caption(), box);
+        auto *label = ShellStyle::plainLabel(text, ShellStyle::caption(), box);
         ShellStyle::setSecondary(label);
         label->setWordWrap(wrap);
         return label;

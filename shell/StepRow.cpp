@@ -69,7 +69,8 @@ QColor StepRow::indicatorOutline() const
 
 QSize StepRow::sizeHint() const
 {
-    return {indicatorSide + spacing + QFontMetrics(titleFont()).horizontalAdvance(text()), rowHeight};
+    return {indicatorSide + spacing + QFontMetrics(titleFont()).horizontalAdvance(text()),
+            rowHeight};
 }
 
 void StepRow::paintEvent(QPaintEvent *)
@@ -101,6 +102,7 @@ void StepRow::paintEvent(QPaintEvent *)
 
     p.setFont(titleFont());
     p.setPen(titleColor());
-    const QRectF titleRect(indicatorSide + spacing, 0, width() - indicatorSide - spacing, rowHeight);
+    const QRectF titleRect(indicatorSide + spacing, 0, width() - indicatorSide - spacing,
+                           rowHeight);
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, text());
 }

@@ -12,18 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel *plain(const QString &text, const QFont &font, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
 
 QWidget *titleBlock(QWidget *parent)
 {
@@ -37,7 +28,7 @@ QWidget *titleBlock(QWidget *parent)
     auto *line = new QHBoxLayout;
     line->setSpacing(0);
     const QFont greetingFont = ShellStyle::systemFont(34, QFont::ExtraBold);
-    auto *greeting = plain(QStringLiteral("Willkommen bei "), greetingFont, block);
+    auto *greeting = ShellStyle::plainLabel(QStringLiteral("Willkommen bei "), greetingFont, block);
     greeting->setObjectName("greeting");
     greeting->setFixedHeight(QFontMetrics(greetingFont).height());
     line->addStretch(1);
@@ -46,8 +37,8 @@ QWidget *titleBlock(QWidget *parent)
     line->addStretch(1);
     column->addLayout(line);
 
-    auto *tagline = plain(QStringLiteral("Papier rein. PDF fertig."),
-                          ShellStyle::systemFont(17, QFont::Medium), block);
+    auto *tagline = ShellStyle::plainLabel(QStringLiteral("Papier rein. PDF fertig."),
+                                           ShellStyle::systemFont(17, QFont::Medium), block);
     tagline->setObjectName("tagline");
     ShellStyle::setSecondary(tagline);
     column->addWidget(tagline, 0, Qt::AlignHCenter);
@@ -70,7 +61,7 @@ QWidget *featureLabel(const QString &title, const QString &symbol, QWidget *pare
     auto *icon = new QLabel(capsule);
     icon->setPixmap(symbolIcon(symbol).pixmap(QSize(side, side)));
     row->addWidget(icon);
-    row->addWidget(plain(title, font, capsule));
+    row->addWidget(ShellStyle::plainLabel(title, font, capsule));
     return capsule;
 }
 
@@ -91,13 +82,14 @@ WelcomeView::WelcomeView(Action start, Action skip, QWidget *parent)
     column->addWidget(new LeafTarnLogo(logoSize, this), 0, Qt::AlignHCenter);
     column->addWidget(titleBlock(this));
 
-    m_description = plain(QStringLiteral("Scanne Papier über den Einzug deines Scanners und lege "
-                                         "es als PDF ab – jeder Scanvorgang wird ein eigenes "
-                                         "Dokument. LeafTarn stellt die Seiten gerade, überspringt "
-                                         "leere Rückseiten und legt auf Wunsch erkannten Text ins "
-                                         "PDF. Alles läuft auf diesem Computer; deine Dokumente "
-                                         "bleiben bei dir."),
-                          ShellStyle::body(), this);
+    m_description = ShellStyle::plainLabel(
+        QStringLiteral("Scanne Papier über den Einzug deines Scanners und lege "
+                       "es als PDF ab – jeder Scanvorgang wird ein eigenes "
+                       "Dokument. LeafTarn stellt die Seiten gerade, überspringt "
+                       "leere Rückseiten und legt auf Wunsch erkannten Text ins "
+                       "PDF. Alles läuft auf diesem Computer; deine Dokumente "
+                       "bleiben bei dir."),
+        ShellStyle::body(), this);
     m_description->setObjectName("description");
     m_description->setWordWrap(true);
     m_description->setAlignment(Qt::AlignHCenter);
@@ -145,12 +137,7 @@ WelcomeView::WelcomeView(Action start, Action skip, QWidget *parent)
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    // Return is the default action, wherever the focus is on this screen.
-    for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, m_startButton, &QPushButton::click);
-    }
+    ShellStyle::makeDefaultAction(m_startButton, this);
 
     column->addSpacing(spacing);
     column->addStretch(1);
