@@ -5,6 +5,7 @@
 #include "shell/Row.h"
 #include "shell/ShellStyle.h"
 #include "shell/StepHeader.h"
+#include "workspace/ScanOptionItems.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,45 +28,6 @@ QCheckBox *toggle(const QString &name)
     box->setObjectName(name);
     ShellStyle::tintCheckMark(box);
     return box;
-}
-
-QString sourceText(ScanSettings::Source source)
-{
-    switch (source) {
-    case ScanSettings::Source::duplex:
-        return QStringLiteral("Beidseitig");
-    case ScanSettings::Source::front:
-        return QStringLiteral("Vorderseite");
-    case ScanSettings::Source::back:
-        return QStringLiteral("Rückseite");
-    case ScanSettings::Source::flatbed:
-        return QStringLiteral("Flachbett");
-    }
-    return {};
-}
-
-QString modeText(ScanSettings::Mode mode)
-{
-    switch (mode) {
-    case ScanSettings::Mode::color:
-        return QStringLiteral("Farbe");
-    case ScanSettings::Mode::gray:
-        return QStringLiteral("Graustufen");
-    case ScanSettings::Mode::lineart:
-        return QStringLiteral("Schwarz/Weiß");
-    }
-    return {};
-}
-
-// Refills a picker and selects the entry of the selection (none when none matches), without
-// a signal.
-void fill(QComboBox *picker, const QList<std::pair<QString, int>> &items, int selection)
-{
-    const QSignalBlocker blocker(picker);
-    picker->clear();
-    for (const auto &[text, tag] : items)
-        picker->addItem(text, tag);
-    picker->setCurrentIndex(picker->findData(selection));
 }
 
 // Writes one field of the model's settings.
@@ -116,19 +78,8 @@ OptionsStep::OptionsStep(ScanModel *model, QWidget *parent)
         this));
     column->addStretch(1);
 
-    // Only the user's own choices write: activated and clicked come from the user alone.
-    connect(m_source, &QComboBox::activated, this, [this](int index) {
-        const auto source = ScanSettings::Source(m_source->itemData(index).toInt());
-        editSettings(m_model, [&](ScanSettings &s) { s.source = source; });
-    });
-    connect(m_mode, &QComboBox::activated, this, [this](int index) {
-        const auto mode = ScanSettings::Mode(m_mode->itemData(index).toInt());
-        editSettings(m_model, [&](ScanSettings &s) { s.mode = mode; });
-    });
-    connect(m_resolution, &QComboBox::activated, this, [this](int index) {
-        const int dpi = m_resolution->itemData(index).toInt();
-        editSettings(m_model, [&](ScanSettings &s) { s.resolution = dpi; });
-    });
+    // Only the user's own choices write: clicked comes from the user alone.
+    bindScanPickers(m_source, m_mode, m_resolution, m_model);
     connect(m_autoCrop, &QCheckBox::clicked, this,
             [this](bool on) { editSettings(m_model, [&](ScanSettings &s) { s.autoCrop = on; }); });
     connect(m_skipBlank, &QCheckBox::clicked, this,
@@ -150,18 +101,7 @@ OptionsStep::OptionsStep(ScanModel *model, QWidget *parent)
 
 void OptionsStep::refreshPickers()
 {
-    const ScanSettings settings = m_model->settings();
-    const ScannerCapabilities caps = m_model->capabilities();
-    QList<std::pair<QString, int>> sources, modes, resolutions;
-    for (ScanSettings::Source source : caps.sources)
-        sources.append({sourceText(source), int(source)});
-    for (ScanSettings::Mode mode : caps.modes)
-        modes.append({modeText(mode), int(mode)});
-    for (int dpi : caps.resolutions)
-        resolutions.append({QString::number(dpi) + " dpi", dpi});
-    fill(m_source, sources, int(settings.source));
-    fill(m_mode, modes, int(settings.mode));
-    fill(m_resolution, resolutions, settings.resolution);
+    fillScanPickers(m_source, m_mode, m_resolution, *m_model);
 }
 
 void OptionsStep::refreshToggles()

@@ -36,10 +36,11 @@ Row::Row(const std::optional<QString> &symbol, const QString &title, const QStri
     m_title = ShellStyle::plainLabel(title, ShellStyle::systemFont(13, QFont::DemiBold), this);
     m_title->setObjectName("title");
     texts->addWidget(m_title);
-    m_subtitle = ShellStyle::plainLabel(subtitle, ShellStyle::caption(), this);
+    m_subtitle = ShellStyle::plainLabel({}, ShellStyle::caption(), this);
     m_subtitle->setObjectName("subtitle");
     m_subtitle->setWordWrap(true);
     ShellStyle::setSecondary(m_subtitle);
+    setSubtitle(subtitle);
     texts->addWidget(m_subtitle);
     m_line->addLayout(texts, 1);
     m_line->addSpacing(minimumGap);
@@ -61,9 +62,17 @@ void Row::setTitle(const QString &title)
     m_title->setText(title);
 }
 
+QString Row::title() const
+{
+    return m_title->text();
+}
+
 void Row::setSubtitle(const QString &subtitle)
 {
-    m_subtitle->setText(subtitle);
+    m_subtitleText = subtitle;
+    QString shown = subtitle;
+    shown.replace(u'/', QStringLiteral("/\u200B"));
+    m_subtitle->setText(shown);
 }
 
 void Row::setTrailing(QWidget *trailing)

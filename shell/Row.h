@@ -19,6 +19,10 @@ public:
 
     std::optional<QString> symbol() const { return m_symbol; }
     bool isLast() const { return m_last; }
+    QString title() const;
+    // As handed in; the label shows it with break chances after each "/", so that a long
+    // path wraps rather than widening the row.
+    QString subtitle() const { return m_subtitleText; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *subtitleLabel() const { return m_subtitle; }
     QLabel *symbolLabel() const { return m_symbolLabel; }
@@ -49,6 +53,7 @@ private:
     QLabel *m_symbolLabel = nullptr;
     QLabel *m_title;
     QLabel *m_subtitle;
+    QString m_subtitleText;
     QWidget *m_trailing = nullptr;
     QWidget *m_divider = nullptr;
 };

@@ -27,6 +27,15 @@ template <typename T> PickerItem<T> taggedItem(QString text, T value, bool inclu
     return {std::move(text), std::move(value), includeOptional};
 }
 
+// One item per value, in order, each made by make.
+template <typename T, typename F> QList<PickerItem<T>> pickerItems(const QList<T> &values, F make)
+{
+    QList<PickerItem<T>> items;
+    for (const T &value : values)
+        items << make(value);
+    return items;
+}
+
 // Fills picker with items and selects the first one matching selection (none when nothing
 // matches). Emits no signal, so refilling never reads as the user's choice.
 template <typename T, typename S>

@@ -1,5 +1,8 @@
 #include "workspace/ScanOptionItems.h"
 
+#include "engine/ScanModel.h"
+
+#include <QComboBox>
 #include <QCoreApplication>
 
 PickerItem<ScanSettings::Source> sourcePickerItem(ScanSettings::Source source)
@@ -66,4 +69,37 @@ QList<PickerItem<std::optional<ScannerDevice>>> deviceRows(const QList<ScannerDe
     for (const ScannerDevice &device : devices)
         rows << deviceRow(device);
     return rows;
+}
+
+void fillScanPickers(QComboBox *source, QComboBox *mode, QComboBox *resolution,
+                     const ScanModel &model)
+{
+    const ScanSettings settings = model.settings();
+    const ScannerCapabilities caps = model.capabilities();
+    fillPicker(source, pickerItems(caps.sources, sourcePickerItem), settings.source);
+    fillPicker(mode, pickerItems(caps.modes, modePickerItem), settings.mode);
+    fillPicker(resolution, pickerItems(caps.resolutions, resolutionPickerItem),
+               settings.resolution);
+}
+
+namespace {
+// Writes the tag of the entry the user picks into one field of the settings.
+template <typename T> void bindField(QComboBox *picker, ScanModel *model, T ScanSettings::*field)
+{
+    // activated is sent for the user's choice only, never when the list is refilled.
+    QObject::connect(picker, &QComboBox::activated, picker, [picker, model, field](int index) {
+        if (const std::optional<T> tag = pickerTag<T>(picker, index)) {
+            ScanSettings settings = model->settings();
+            settings.*field = *tag;
+            model->setSettings(settings);
+        }
+    });
+}
+} // namespace
+
+void bindScanPickers(QComboBox *source, QComboBox *mode, QComboBox *resolution, ScanModel *model)
+{
+    bindField(source, model, &ScanSettings::source);
+    bindField(mode, model, &ScanSettings::mode);
+    bindField(resolution, model, &ScanSettings::resolution);
 }

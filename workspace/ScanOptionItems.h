@@ -6,6 +6,9 @@
 
 #include <optional>
 
+class QComboBox;
+class ScanModel;
+
 // Picker entries for scan settings and scanners, worded alike wherever the choice is offered.
 
 // "Beidseitig", "Vorderseite", "Rückseite", "Flachbett".
@@ -22,3 +25,11 @@ PickerItem<std::optional<ScannerDevice>> deviceTaggedRow(const QString &label,
                                                          bool includeOptional);
 // The rows of a device picker: "Kein Scanner" (nil) while devices is empty, then one row each.
 QList<PickerItem<std::optional<ScannerDevice>>> deviceRows(const QList<ScannerDevice> &devices);
+
+// The scan pickers (sides, mode, resolution) filled with what the model's device offers, each
+// showing the model's setting; writes nothing.
+void fillScanPickers(QComboBox *source, QComboBox *mode, QComboBox *resolution,
+                     const ScanModel &model);
+// Each choice the user makes in one of the scan pickers writes that field of the model's
+// settings; filling them does not.
+void bindScanPickers(QComboBox *source, QComboBox *mode, QComboBox *resolution, ScanModel *model);

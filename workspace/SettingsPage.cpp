@@ -21,14 +21,6 @@ namespace {
 
 constexpr int formMaxWidth = 820;
 
-template <typename T, typename F> QList<PickerItem<T>> itemsOf(const QList<T> &values, F make)
-{
-    QList<PickerItem<T>> items;
-    for (const T &value : values)
-        items << make(value);
-    return items;
-}
-
 QComboBox *makePicker(const QString &objectName)
 {
     auto *picker = new QComboBox;
@@ -109,28 +101,7 @@ void SettingsPage::buildScanSection(FormSection *section)
     section->addRow(QStringLiteral("Modus"), m_mode);
     section->addRow(QStringLiteral("Auflösung"), m_resolution);
 
-    // Only the user's choice writes: activated is not sent when the lists are refilled.
-    connect(m_source, &QComboBox::activated, this, [this](int index) {
-        if (const auto source = pickerTag<ScanSettings::Source>(m_source, index)) {
-            ScanSettings settings = m_model->settings();
-            settings.source = *source;
-            m_model->setSettings(settings);
-        }
-    });
-    connect(m_mode, &QComboBox::activated, this, [this](int index) {
-        if (const auto mode = pickerTag<ScanSettings::Mode>(m_mode, index)) {
-            ScanSettings settings = m_model->settings();
-            settings.mode = *mode;
-            m_model->setSettings(settings);
-        }
-    });
-    connect(m_resolution, &QComboBox::activated, this, [this](int index) {
-        if (const auto dpi = pickerTag<int>(m_resolution, index)) {
-            ScanSettings settings = m_model->settings();
-            settings.resolution = *dpi;
-            m_model->setSettings(settings);
-        }
-    });
+    bindScanPickers(m_source, m_mode, m_resolution, m_model);
 }
 
 FormToggle *SettingsPage::addToggle(FormSection *section, const QString &objectName,
@@ -219,11 +190,8 @@ void SettingsPage::requestScanner()
 
 void SettingsPage::showSettings()
 {
+    fillScanPickers(m_source, m_mode, m_resolution, *m_model);
     const ScanSettings settings = m_model->settings();
-    const ScannerCapabilities caps = m_model->capabilities();
-    fillPicker(m_source, itemsOf(caps.sources, sourcePickerItem), settings.source);
-    fillPicker(m_mode, itemsOf(caps.modes, modePickerItem), settings.mode);
-    fillPicker(m_resolution, itemsOf(caps.resolutions, resolutionPickerItem), settings.resolution);
     m_autoCrop->setChecked(settings.autoCrop);
     m_skipBlank->setChecked(settings.skipBlank);
     m_blankSeparates->setChecked(settings.blankSeparates);

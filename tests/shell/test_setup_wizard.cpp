@@ -518,15 +518,15 @@ private slots:
         for (qsizetype i = 0; i < rows.size(); ++i)
             QCOMPARE(rows[i]->isLast(), i == rows.size() - 1);
         if (devices == 0) {
-            QCOMPARE(rows[0]->titleLabel()->text(), QString("Kein Scanner gefunden"));
-            QCOMPARE(rows[0]->subtitleLabel()->text(),
+            QCOMPARE(rows[0]->title(), QString("Kein Scanner gefunden"));
+            QCOMPARE(rows[0]->subtitle(),
                      QString("Gerät einschalten, Kabel prüfen – bei Netzwerkgeräten kann die "
                              "Suche einen Moment dauern."));
             QCOMPARE(rows[0]->symbol(), QString("exclamationmark.triangle"));
             QVERIFY(!rows[0]->trailing());
         } else {
             for (qsizetype i = 0; i < rows.size(); ++i) {
-                QCOMPARE(rows[i]->titleLabel()->text(), list[i].displayName());
+                QCOMPARE(rows[i]->title(), list[i].displayName());
                 QCOMPARE(rows[i]->symbol(), QString("scanner"));
             }
         }
@@ -641,8 +641,8 @@ private slots:
         QVERIFY(step);
         Row *row = step->folderRow();
         const QString path = QDir(a.root.path()).canonicalPath();
-        QCOMPARE(row->titleLabel()->text(), QDir(path).dirName());
-        QCOMPARE(row->subtitleLabel()->text(), QDir::cleanPath(a.root.path()));
+        QCOMPARE(row->title(), QDir(path).dirName());
+        QCOMPARE(row->subtitle(), QDir::cleanPath(a.root.path()));
         QVERIFY(row->isLast());
         auto *change = qobject_cast<QPushButton *>(row->trailing());
         QCOMPARE(change->text(), QString("Ändern…"));
@@ -650,7 +650,7 @@ private slots:
         // Cancelled: nothing changes.
         change->click();
         QCOMPARE(a.chooserStarts, QList<QUrl>({a.browser->rootURL()}));
-        QCOMPARE(row->subtitleLabel()->text(), QDir::cleanPath(a.root.path()));
+        QCOMPARE(row->subtitle(), QDir::cleanPath(a.root.path()));
 
         // Chosen: the root moves, is stored and shows at once.
         QTemporaryDir other;
@@ -660,15 +660,13 @@ private slots:
         change->click();
         QCOMPARE(a.browser->rootURL().toLocalFile(), chosen);
         QCOMPARE(a.defaults.stringValue("browser.root"), chosen);
-        QCOMPARE(row->titleLabel()->text(), QString("Belege 2024"));
-        QCOMPARE(row->subtitleLabel()->text(), chosen);
+        QCOMPARE(row->title(), QString("Belege 2024"));
+        QCOMPARE(row->subtitle(), chosen);
         QCOMPARE(a.chooserStarts.size(), 2);
 
         // The summary names the new root.
         a.wizard->setStep(SetupStep::done);
-        QCOMPARE(
-            qobject_cast<DoneStep *>(a.wizard->stepView())->folderRow()->subtitleLabel()->text(),
-            chosen);
+        QCOMPARE(qobject_cast<DoneStep *>(a.wizard->stepView())->folderRow()->subtitle(), chosen);
         QCOMPARE(FolderStep::folderName(QUrl::fromLocalFile("/")), QString("/"));
     }
 
@@ -792,30 +790,30 @@ private slots:
         UserDefaults().setString("browser.root", root.path());
         FolderBrowser browser;
         DoneStep step(&model, &browser);
-        QCOMPARE(step.deviceRow()->subtitleLabel()->text(), QString("Kein Gerät ausgewählt"));
+        QCOMPARE(step.deviceRow()->subtitle(), QString("Kein Gerät ausgewählt"));
         QCOMPARE(step.deviceMark(), QString("exclamationmark.circle.fill"));
         QCOMPARE(step.deviceRow()->trailing()->objectName(),
                  QString("exclamationmark.circle.fill"));
-        QCOMPARE(step.folderRow()->subtitleLabel()->text(), QDir::cleanPath(root.path()));
-        QCOMPARE(step.ocrRow()->subtitleLabel()->text(), QString("eingeschaltet"));
+        QCOMPARE(step.folderRow()->subtitle(), QDir::cleanPath(root.path()));
+        QCOMPARE(step.ocrRow()->subtitle(), QString("eingeschaltet"));
         QVERIFY(!step.deviceRow()->isLast() && !step.folderRow()->isLast());
         QVERIFY(step.ocrRow()->isLast());
-        QCOMPARE(step.deviceRow()->titleLabel()->text(), QString("Scanner"));
-        QCOMPARE(step.folderRow()->titleLabel()->text(), QString("Ablage"));
-        QCOMPARE(step.ocrRow()->titleLabel()->text(), QString("Texterkennung"));
+        QCOMPARE(step.deviceRow()->title(), QString("Scanner"));
+        QCOMPARE(step.folderRow()->title(), QString("Ablage"));
+        QCOMPARE(step.ocrRow()->title(), QString("Texterkennung"));
 
         model.setSelectedDevice(device("Acme", "Acme ScanMate", "USB"));
-        QCOMPARE(step.deviceRow()->subtitleLabel()->text(), QString("Acme ScanMate"));
+        QCOMPARE(step.deviceRow()->subtitle(), QString("Acme ScanMate"));
         QCOMPARE(step.deviceMark(), QString("checkmark.circle.fill"));
         QTRY_COMPARE(step.deviceRow()->trailing()->objectName(), QString("checkmark.circle.fill"));
 
         model.setOcrEnabled(false);
-        QCOMPARE(step.ocrRow()->subtitleLabel()->text(), QString("ausgeschaltet"));
+        QCOMPARE(step.ocrRow()->subtitle(), QString("ausgeschaltet"));
         QCOMPARE(step.ocrRow()->trailing()->objectName(), QString("checkmark.circle.fill"));
 
         QTemporaryDir other;
         browser.setRoot(QUrl::fromLocalFile(other.path()));
-        QCOMPARE(step.folderRow()->subtitleLabel()->text(), QDir::cleanPath(other.path()));
+        QCOMPARE(step.folderRow()->subtitle(), QDir::cleanPath(other.path()));
 
         const auto *header = step.findChild<StepHeader *>();
         QCOMPARE(header->titleLabel()->text(), QString("Fertig"));
@@ -916,6 +914,17 @@ private slots:
         QCOMPARE(symbol.divider()->x(), 14);
         QCOMPARE(symbol.divider()->width(), 400 - 14);
         QCOMPARE(symbol.trailing()->geometry().right(), 400 - 14 - 1);
+
+        // A long path wraps at its slashes instead of widening the row.
+        const QString path = QString("/Ablage/Belege-und-Rechnungen-2024").repeated(8);
+        Row folder(QString("folder"), "Belege", path, true, new QPushButton("Ändern…"));
+        QCOMPARE(folder.subtitle(), path);
+        QVERIFY2(folder.minimumSizeHint().width() < 400,
+                 qPrintable(QString::number(folder.minimumSizeHint().width())));
+        folder.resize(400, folder.heightForWidth(400));
+        folder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&folder));
+        QVERIFY(folder.trailing()->geometry().right() < 400);
 
         // A long header text wraps and the header grows; it is never cut.
         const QString text = QString("Ein langer Satz, der umbrechen muss. ").repeated(12);
