@@ -46,6 +46,13 @@ SetupWizard::SetupWizard(bool onboarding, Close close, Environment environment, 
     build();
 }
 
+ViewFactories::SetupMaker SetupWizard::maker(Environment environment)
+{
+    return [environment](bool onboarding, Close close, QWidget *parent) -> QWidget * {
+        return new SetupWizard(onboarding, std::move(close), environment, parent);
+    };
+}
+
 SetupStep SetupWizard::initialStep(bool onboarding)
 {
     std::optional<QString> variable;

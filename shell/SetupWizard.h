@@ -2,6 +2,7 @@
 
 #include "shell/FolderStep.h"
 #include "shell/SetupStep.h"
+#include "workspace/ViewFactories.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -41,6 +42,8 @@ public:
     static constexpr auto stepVariable = "LEAFTARN_SETUP_STEP";
 
     SetupWizard(bool onboarding, Close close, Environment environment, QWidget *parent = nullptr);
+    // What the root view and the main view build the assistant with.
+    static ViewFactories::SetupMaker maker(Environment environment);
 
     bool onboarding() const { return m_onboarding; }
     SetupStep step() const { return m_step; }

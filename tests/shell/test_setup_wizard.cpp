@@ -17,7 +17,10 @@
 #include "shell/WelcomeView.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/Screenshot.h"
+#include "tests/workspace/FrameFixture.h"
+#include "workspace/ContentView.h"
 #include "workspace/FolderBrowser.h"
+#include "workspace/MainView.h"
 #include "workspace/MainViewState.h"
 
 #include <QCheckBox>
@@ -961,6 +964,53 @@ private slots:
         view.startButton()->click();
         QCOMPARE(starts, 1);
         QCOMPARE(skips, 1);
+    }
+
+    // In the main window: onboarding until the assistant is closed, then the main view, whose
+    // setup page shows the assistant again from the scanner step.
+    void inTheMainWindow()
+    {
+        FrameFixture frame("settings");
+        UserDefaults defaults;
+        defaults.remove(SetupWizard::doneKey);
+        ViewFactories factories;
+        factories.setupAssistant = SetupWizard::maker(
+            {&frame.model(), frame.browser.get(), frame.state.get(), &defaults, {}});
+        ContentView root(frame.environment(), factories, true);
+        root.resize(960, 560);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QPointer<SetupWizard> wizard = qobject_cast<SetupWizard *>(root.rootContent());
+        QVERIFY(wizard);
+        QVERIFY(wizard->onboarding());
+        QCOMPARE(wizard->step(), SetupStep::welcome);
+        QVERIFY(saveScreenshot(&root, "setup-in-root-view"));
+        auto *welcome = qobject_cast<WelcomeView *>(wizard->welcomeView());
+        welcome->startButton()->click();
+        QCOMPARE(wizard->step(), SetupStep::scanner);
+        wizard->cancelButton()->click();
+        QVERIFY(defaults.boolValue(SetupWizard::doneKey, false));
+        QVERIFY(!root.onboarding());
+        QTRY_VERIFY(!wizard);
+        QVERIFY(root.mainView());
+        QCOMPARE(frame.state->page(), Page::documents);
+
+        frame.state->setPage(Page::setup);
+        QPointer<SetupWizard> page = qobject_cast<SetupWizard *>(root.mainView()->pageContent());
+        QVERIFY(page);
+        QVERIFY(!page->onboarding());
+        QCOMPARE(page->step(), SetupStep::scanner);
+        QVERIFY(!page->stepList()->showsBrand());
+        QVERIFY(!page->cancelButton()->isVisibleTo(page));
+        QTest::qWait(30);
+        QVERIFY(saveScreenshot(&root, "setup-in-main-view"));
+        page->setStep(SetupStep::done);
+        page->nextButton()->click();
+        QCOMPARE(frame.state->page(), Page::documents);
+        QTRY_VERIFY(!page);
+        frame.state->setPage(Page::setup);
+        page = qobject_cast<SetupWizard *>(root.mainView()->pageContent());
+        QCOMPARE(page->step(), SetupStep::scanner);
     }
 
     void screenshots()
