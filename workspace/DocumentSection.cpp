@@ -1,11 +1,11 @@
 #include "workspace/DocumentSection.h"
 
 #include "engine/ScanModel.h"
-#include "kit/TarnApp.h"
 #include "platform/SymbolIcons.h"
 #include "workspace/AdaptiveGridLayout.h"
 #include "workspace/ForegroundStyle.h"
 #include "workspace/PageThumbnail.h"
+#include "workspace/TextStyles.h"
 #include "workspace/ViewHelpers.h"
 
 #include <QCoreApplication>
@@ -25,18 +25,9 @@ namespace {
 constexpr int rowSpacing = 14;
 constexpr int symbolSide = 16;
 
-QFont scaled(const QWidget *widget, int points, bool bold = false)
-{
-    QFont font = widget->font();
-    font.setPixelSize(
-        std::max(8, int(std::lround(QFontInfo(widget->font()).pixelSize() * points / 13.0))));
-    font.setBold(bold);
-    return font;
-}
-
 QColor accent(const QPalette &palette, qreal opacity = 1)
 {
-    QColor color = TarnApp(TarnApp::leaf).color().resolved(palette);
+    QColor color = accentColor(palette);
     color.setAlphaF(float(opacity));
     return color;
 }
@@ -97,18 +88,18 @@ QWidget *DocumentSection::buildHeader()
     m_title = new QLabel;
     m_title->setObjectName(QStringLiteral("sectionTitle"));
     m_title->setTextFormat(Qt::PlainText);
-    m_title->setFont(scaled(this, 13, true));
+    m_title->setFont(headlineFont(this));
     row->addWidget(m_title);
 
     m_subtitle = new QLabel;
     m_subtitle->setObjectName(QStringLiteral("sectionSubtitle"));
     m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setFont(scaled(this, 12));
+    m_subtitle->setFont(calloutFont(this));
     row->addWidget(m_subtitle);
 
     m_marker = new QLabel(QCoreApplication::translate("LeafTarn", "wird gespeichert"));
     m_marker->setObjectName(QStringLiteral("currentMarker"));
-    m_marker->setFont(scaled(this, 10));
+    m_marker->setFont(captionFont(this));
     row->addWidget(m_marker);
 
     row->addStretch(1);
@@ -335,7 +326,16 @@ void DocumentSection::paintEvent(QPaintEvent *)
     const QRectF card = QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2);
     QPainterPath shape;
     shape.addRoundedRect(card, cornerRadius, cornerRadius);
-    p.fillPath(shape, withOpacity(palette.color(QPalette::Base), m_isCurrent ? 1.0 : 0.5));
+    // Half the control background over the backdrop the card lies on, mixed here so that the
+    // fill is opaque.
+    const QColor base = palette.color(QPalette::Base);
+    const QColor backdrop = palette.color(QPalette::Window);
+    const qreal opacity = m_isCurrent ? 1.0 : 0.5;
+    const auto mix = [&](int a, int b) {
+        return int(std::lround(a * opacity + b * (1 - opacity)));
+    };
+    p.fillPath(shape, QColor(mix(base.red(), backdrop.red()), mix(base.green(), backdrop.green()),
+                             mix(base.blue(), backdrop.blue())));
     const QColor border =
         m_isCurrent ? accent(palette, 0.6)
                     : withOpacity(foregroundColor(palette, ForegroundStyle::secondary), 0.2);

@@ -1,7 +1,7 @@
 #include "workspace/PageThumbnail.h"
 
-#include "kit/TarnApp.h"
 #include "workspace/ForegroundStyle.h"
+#include "workspace/TextStyles.h"
 #include "workspace/ThumbnailCache.h"
 
 #include <QContextMenuEvent>
@@ -23,33 +23,37 @@ QPainterPath rounded(const QRectF &rect, qreal radius)
     return path;
 }
 
-// Two passes of a three-tap box filter over the alpha of a premultiplied image: a soft edge of
-// about two pixels.
-void blurAlpha(QImage &image)
+// Two passes of a three-tap box filter over a black shadow in a premultiplied image: a soft
+// edge of about two pixels.
+void blurShadow(QImage &image)
 {
     const int w = image.width(), h = image.height();
-    std::vector<int> line(size_t(std::max(w, h)));
-    for (int pass = 0; pass < 2; ++pass) {
+    const qsizetype stride = image.bytesPerLine() / 4;
+    auto *pixels = reinterpret_cast<QRgb *>(image.bits());
+    std::vector<int> alpha(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            alpha[size_t(y) * w + x] = qAlpha(pixels[y * stride + x]);
+    std::vector<int> pass(alpha.size());
+    for (int round = 0; round < 2; ++round) {
         for (int y = 0; y < h; ++y) {
-            auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+            const int *in = &alpha[size_t(y) * w];
+            int *out = &pass[size_t(y) * w];
             for (int x = 0; x < w; ++x)
-                line[size_t(x)] = qAlpha(row[x]);
-            for (int x = 0; x < w; ++x) {
-                const int sum = line[size_t(x)] + (x > 0 ? line[size_t(x - 1)] : 0) +
-                                (x + 1 < w ? line[size_t(x + 1)] : 0);
-                row[x] = qRgba(0, 0, 0, sum / 3);
-            }
+                out[x] = (in[x] + (x > 0 ? in[x - 1] : 0) + (x + 1 < w ? in[x + 1] : 0)) / 3;
         }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[size_t(y)] = qAlpha(reinterpret_cast<const QRgb *>(image.constScanLine(y))[x]);
-            for (int y = 0; y < h; ++y) {
-                const int sum = line[size_t(y)] + (y > 0 ? line[size_t(y - 1)] : 0) +
-                                (y + 1 < h ? line[size_t(y + 1)] : 0);
-                reinterpret_cast<QRgb *>(image.scanLine(y))[x] = qRgba(0, 0, 0, sum / 3);
-            }
+        for (int y = 0; y < h; ++y) {
+            const int *up = y > 0 ? &pass[size_t(y - 1) * w] : nullptr;
+            const int *mid = &pass[size_t(y) * w];
+            const int *down = y + 1 < h ? &pass[size_t(y + 1) * w] : nullptr;
+            int *out = &alpha[size_t(y) * w];
+            for (int x = 0; x < w; ++x)
+                out[x] = (mid[x] + (up ? up[x] : 0) + (down ? down[x] : 0)) / 3;
         }
     }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[y * stride + x] = qRgba(0, 0, 0, alpha[size_t(y) * w + x]);
 }
 
 } // namespace
@@ -104,14 +108,6 @@ void PageThumbnail::pictureReady()
     update();
 }
 
-QFont PageThumbnail::captionFont() const
-{
-    QFont caption = font();
-    caption.setPixelSize(
-        std::max(8, int(std::lround(QFontInfo(font()).pixelSize() * 10.0 / 13.0))));
-    return caption;
-}
-
 QRect PageThumbnail::pictureRect(int width) const
 {
     const QSize image = m_page.image.size();
@@ -133,8 +129,8 @@ QRect PageThumbnail::pictureRect() const
 
 int PageThumbnail::heightForWidth(int width) const
 {
-    return padding + pictureRect(width).height() + spacing + QFontMetrics(captionFont()).height() +
-           padding;
+    return padding + pictureRect(width).height() + spacing +
+           QFontMetrics(captionFont(this)).height() + padding;
 }
 
 QSize PageThumbnail::sizeHint() const
@@ -147,10 +143,8 @@ QSize PageThumbnail::minimumSizeHint() const
     return {2 * padding + 20, heightForWidth(2 * padding + 20)};
 }
 
-void PageThumbnail::renderPicture(const QRect &rect)
+void PageThumbnail::renderSheet(const QRect &rect, qreal dpr)
 {
-    const qreal dpr = devicePixelRatioF();
-    const QImage picture = m_cache ? m_cache->thumbnail(m_page) : QImage();
     const QSize outer = rect.size() + QSize(2 * shadowMargin, 2 * shadowMargin);
     QImage canvas((QSizeF(outer) * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
     canvas.setDevicePixelRatio(dpr);
@@ -161,24 +155,38 @@ void PageThumbnail::renderPicture(const QRect &rect)
         p.setRenderHint(QPainter::Antialiasing);
         p.fillPath(rounded(sheet.translated(0, 1), cornerRadius), QColor(0, 0, 0, 84));
     }
-    blurAlpha(canvas);
+    blurShadow(canvas);
+    QPainter p(&canvas);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(rounded(sheet, cornerRadius), Qt::white);
+    p.end();
+    m_sheet = canvas;
+}
+
+void PageThumbnail::renderPicture(const QRect &rect)
+{
+    const qreal dpr = devicePixelRatioF();
+    if (m_sheet.isNull() || m_drawnSize != rect.size() || m_sheet.devicePixelRatio() != dpr) {
+        renderSheet(rect, dpr);
+        m_drawnSize = rect.size();
+    }
+    const QImage picture = m_cache ? m_cache->thumbnail(m_page) : QImage();
+    if (picture.isNull()) {
+        m_drawn = QPixmap::fromImage(m_sheet);
+        m_drawnKey = 0;
+        return;
+    }
+    QImage canvas = m_sheet.copy();
+    canvas.setDevicePixelRatio(dpr);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QPainterPath shape = rounded(sheet, cornerRadius);
-    p.fillPath(shape, Qt::white);
-    if (!picture.isNull()) {
-        p.setClipPath(shape);
-        const QSize pixels = (QSizeF(rect.size()) * dpr).toSize();
-        p.drawImage(sheet, picture.size() == pixels ? picture
-                                                    : picture.scaled(pixels, Qt::IgnoreAspectRatio,
-                                                                     Qt::SmoothTransformation));
-    }
+    const QRectF sheet(shadowMargin, shadowMargin, rect.width(), rect.height());
+    p.setClipPath(rounded(sheet, cornerRadius));
+    p.drawImage(sheet, picture);
     p.end();
     m_drawn = QPixmap::fromImage(canvas);
-    m_drawn.setDevicePixelRatio(dpr);
-    m_drawnSize = rect.size();
-    m_drawnKey = picture.isNull() ? 0 : m_page.image.cacheKey();
+    m_drawnKey = m_page.image.cacheKey();
 }
 
 void PageThumbnail::paintEvent(QPaintEvent *)
@@ -192,14 +200,13 @@ void PageThumbnail::paintEvent(QPaintEvent *)
     p.drawPixmap(rect.topLeft() - QPoint(shadowMargin, shadowMargin), m_drawn);
     if (m_selected) {
         p.setRenderHint(QPainter::Antialiasing);
-        QPen ring(TarnApp(TarnApp::leaf).color().resolved(palette()), ringWidth, Qt::SolidLine,
-                  Qt::FlatCap, Qt::MiterJoin);
+        QPen ring(accentColor(palette()), ringWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         p.setPen(ring);
         p.setBrush(Qt::NoBrush);
         p.drawPath(rounded(QRectF(rect), cornerRadius));
     }
-    p.setFont(captionFont());
-    p.setPen(m_selected ? TarnApp(TarnApp::leaf).color().resolved(palette())
+    p.setFont(captionFont(this));
+    p.setPen(m_selected ? accentColor(palette())
                         : foregroundColor(palette(), ForegroundStyle::secondary));
     const int top = rect.bottom() + 1 + spacing;
     p.drawText(QRect(0, top, width(), height() - top), Qt::AlignHCenter | Qt::AlignTop, caption());

@@ -2,6 +2,7 @@
 
 #include "engine/ScannedPage.h"
 
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
@@ -60,10 +61,11 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    QFont captionFont() const;
     QRect pictureRect(int width) const;
-    // The picture (or the stand-in while the cache has none) on its white sheet with rounded
-    // corners and shadow, at the drawn size; asks the cache for the picture.
+    // The white sheet with rounded corners and its shadow at the drawn size.
+    void renderSheet(const QRect &rect, qreal dpr);
+    // The picture on the sheet, or the bare sheet while the cache has none; asks the cache for
+    // the picture.
     void renderPicture(const QRect &rect);
 
     ThumbnailCache *m_cache;
@@ -71,6 +73,7 @@ private:
     int m_number;
     bool m_selected;
     bool m_pressed = false;
+    QImage m_sheet;
     QPixmap m_drawn;
     qint64 m_drawnKey = 0;
     QSize m_drawnSize;

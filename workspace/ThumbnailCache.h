@@ -7,12 +7,16 @@
 #include <QObject>
 #include <QSet>
 #include <QSize>
+#include <QThreadPool>
 #include <QUuid>
 #include <memory>
 
-// Small pictures of page images for the thumbnail grid, drawn on the global pool and kept per
+// Small pictures of page images for the thumbnail grid, drawn in the background and kept per
 // image: an entry is found by the page's id and its image's cache key, so an unchanged page is
-// never drawn twice and a turned page (a new image) gets a new picture. Lives on the GUI thread.
+// never drawn twice and a turned page (a new image) gets a new picture. The latest request is
+// drawn first, so what scrolled into view last comes first. The drawing has a pool of its own:
+// Qt's larger image conversions on the GUI thread run on the global pool and would otherwise
+// wait behind a queue of pictures. Lives on the GUI thread.
 class ThumbnailCache : public QObject {
     Q_OBJECT
 
@@ -49,6 +53,8 @@ private:
 
     QSize m_bound;
     QHash<QUuid, Entry> m_entries;
+    QThreadPool m_pool;
+    int m_requests = 0;
     // Receives the finished pictures; outlives the cache while drawings are under way.
     std::shared_ptr<QObject> m_receiver;
 };
