@@ -104,42 +104,32 @@ QWidget *DocumentSection::buildHeader()
 
     row->addStretch(1);
 
-    m_split = headerButton(QStringLiteral("splitIntoPagesButton"),
-                           QStringLiteral("In Einzelseiten aufteilen"),
-                           QStringLiteral("rectangle.split.3x1"),
-                           QStringLiteral("Jede Seite wird ein eigenes Dokument – für einen "
-                                          "Stapel einseitiger Belege"));
+    m_split =
+        borderlessIconButton(QStringLiteral("splitIntoPagesButton"),
+                             makeLabel(QStringLiteral("In Einzelseiten aufteilen"),
+                                       QStringLiteral("rectangle.split.3x1")),
+                             QStringLiteral("Jede Seite wird ein eigenes Dokument – für einen "
+                                            "Stapel einseitiger Belege"));
     connect(m_split, &QToolButton::clicked, this,
             [this] { m_model->splitIntoSinglePages(m_document.id); });
     row->addWidget(m_split);
 
-    m_merge =
-        headerButton(QStringLiteral("mergeButton"), QStringLiteral("Mit vorherigem zusammenführen"),
-                     QStringLiteral("arrow.up.doc"),
-                     QStringLiteral("Seiten an das vorherige Dokument anhängen"));
+    m_merge = borderlessIconButton(
+        QStringLiteral("mergeButton"),
+        makeLabel(QStringLiteral("Mit vorherigem zusammenführen"), QStringLiteral("arrow.up.doc")),
+        QStringLiteral("Seiten an das vorherige Dokument anhängen"));
     connect(m_merge, &QToolButton::clicked, this,
             [this] { m_model->mergeWithPrevious(m_document.id); });
     row->addWidget(m_merge);
 
     m_delete =
-        headerButton(QStringLiteral("deleteDocumentButton"), QStringLiteral("Dokument löschen"),
-                     QStringLiteral("trash"), QStringLiteral("Dieses Dokument löschen"));
+        borderlessIconButton(QStringLiteral("deleteDocumentButton"),
+                             makeLabel(QStringLiteral("Dokument löschen"), QStringLiteral("trash")),
+                             QStringLiteral("Dieses Dokument löschen"));
     connect(m_delete, &QToolButton::clicked, this,
             [this] { m_model->removeDocument(m_document.id); });
     row->addWidget(m_delete);
     return m_header;
-}
-
-QToolButton *DocumentSection::headerButton(const QString &objectName, const QString &title,
-                                           const QString &symbol, const QString &help)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    makeLabel(title, symbol).applyTo(button, LabelStyle::iconOnly);
-    button->setToolTip(help);
-    return button;
 }
 
 QString DocumentSection::title() const

@@ -71,8 +71,6 @@ protected:
 
 private:
     QWidget *buildHeader();
-    QToolButton *headerButton(const QString &objectName, const QString &title,
-                              const QString &symbol, const QString &help);
     PageThumbnail *makeCell(const ScannedPage &page, int number);
     void updateHeader();
     void updateColours();

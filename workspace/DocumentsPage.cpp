@@ -203,18 +203,6 @@ QWidget *DocumentsPage::buildScanBar()
     return bar;
 }
 
-QToolButton *DocumentsPage::toolButton(const QString &objectName, const QString &title,
-                                       const QString &symbol, const QString &help)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(objectName);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    makeLabel(title, symbol).applyTo(button, LabelStyle::iconOnly);
-    button->setToolTip(help);
-    return button;
-}
-
 QWidget *DocumentsPage::buildToolbar()
 {
     auto *bar = new QWidget;
@@ -222,8 +210,9 @@ QWidget *DocumentsPage::buildToolbar()
     row->setContentsMargins(24, 8, 24, 8);
     row->setSpacing(6);
 
-    m_previewButton = toolButton(
-        QStringLiteral("previewButton"), QStringLiteral("Großansicht"), QStringLiteral("eye"),
+    m_previewButton = borderlessIconButton(
+        QStringLiteral("previewButton"),
+        makeLabel(QStringLiteral("Großansicht"), QStringLiteral("eye")),
         withShortcut(QStringLiteral("Großansicht der ausgewählten Seite"), previewKey));
     connect(m_previewButton, &QToolButton::clicked, this, [this] {
         if (const auto page = firstSelectedPage())
@@ -231,21 +220,23 @@ QWidget *DocumentsPage::buildToolbar()
     });
     row->addWidget(m_previewButton);
 
-    m_backButton = toolButton(QStringLiteral("moveBackButton"), QStringLiteral("Nach vorn"),
-                              QStringLiteral("arrow.left"),
-                              QStringLiteral("Ausgewählte Seite eine Position nach vorn"));
+    m_backButton =
+        borderlessIconButton(QStringLiteral("moveBackButton"),
+                             makeLabel(QStringLiteral("Nach vorn"), QStringLiteral("arrow.left")),
+                             QStringLiteral("Ausgewählte Seite eine Position nach vorn"));
     connect(m_backButton, &QToolButton::clicked, this, [this] { moveSelectedPage(-1); });
     row->addWidget(m_backButton);
 
-    m_forwardButton = toolButton(QStringLiteral("moveForwardButton"), QStringLiteral("Nach hinten"),
-                                 QStringLiteral("arrow.right"),
-                                 QStringLiteral("Ausgewählte Seite eine Position nach hinten"));
+    m_forwardButton = borderlessIconButton(
+        QStringLiteral("moveForwardButton"),
+        makeLabel(QStringLiteral("Nach hinten"), QStringLiteral("arrow.right")),
+        QStringLiteral("Ausgewählte Seite eine Position nach hinten"));
     connect(m_forwardButton, &QToolButton::clicked, this, [this] { moveSelectedPage(1); });
     row->addWidget(m_forwardButton);
 
-    m_splitButton = toolButton(
-        QStringLiteral("splitHereButton"), QStringLiteral("Hier trennen"),
-        QStringLiteral("scissors"),
+    m_splitButton = borderlessIconButton(
+        QStringLiteral("splitHereButton"),
+        makeLabel(QStringLiteral("Hier trennen"), QStringLiteral("scissors")),
         withShortcut(QStringLiteral("Ab der ausgewählten Seite ein neues Dokument beginnen"),
                      splitShortcut));
     m_splitButton->setShortcut(splitShortcut);
@@ -253,26 +244,26 @@ QWidget *DocumentsPage::buildToolbar()
     row->addWidget(m_splitButton);
 
     const Label rotate = rotateLabel();
-    m_rotateButton = toolButton(QStringLiteral("rotateButton"), rotate.title, rotate.systemImage,
-                                QStringLiteral("Ausgewählte Seiten um 180° drehen"));
+    m_rotateButton = borderlessIconButton(QStringLiteral("rotateButton"), rotate,
+                                          QStringLiteral("Ausgewählte Seiten um 180° drehen"));
     connect(m_rotateButton, &QToolButton::clicked, this,
             [this] { applyToSelection(&ScanModel::rotatePages); });
     row->addWidget(m_rotateButton);
 
     const Label remove = deleteLabel();
-    m_deleteButton =
-        toolButton(QStringLiteral("deleteButton"), remove.title, remove.systemImage,
-                   withShortcut(QStringLiteral("Ausgewählte Seiten löschen"), deleteShortcut));
+    m_deleteButton = borderlessIconButton(
+        QStringLiteral("deleteButton"), remove,
+        withShortcut(QStringLiteral("Ausgewählte Seiten löschen"), deleteShortcut));
     m_deleteButton->setShortcut(deleteShortcut);
     connect(m_deleteButton, &QToolButton::clicked, this,
             [this] { applyToSelection(&ScanModel::deletePages); });
     row->addWidget(m_deleteButton);
 
-    m_saveAsButton =
-        toolButton(QStringLiteral("saveAsButton"), QStringLiteral("Sichern unter…"),
-                   QStringLiteral("square.and.arrow.down"),
-                   withShortcut(QStringLiteral("Aktuelles Dokument an beliebigem Ort sichern"),
-                                saveAsShortcut));
+    m_saveAsButton = borderlessIconButton(
+        QStringLiteral("saveAsButton"),
+        makeLabel(QStringLiteral("Sichern unter…"), QStringLiteral("square.and.arrow.down")),
+        withShortcut(QStringLiteral("Aktuelles Dokument an beliebigem Ort sichern"),
+                     saveAsShortcut));
     m_saveAsButton->setShortcut(saveAsShortcut);
     connect(m_saveAsButton, &QToolButton::clicked, this, &DocumentsPage::saveAs);
     row->addWidget(m_saveAsButton);
@@ -290,9 +281,10 @@ QWidget *DocumentsPage::buildToolbar()
     m_status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     row->addWidget(m_status, 0);
 
-    m_deleteAllButton =
-        toolButton(QStringLiteral("deleteAllButton"), QStringLiteral("Alle löschen"),
-                   QStringLiteral("trash.slash"), QStringLiteral("Alle Dokumente löschen"));
+    m_deleteAllButton = borderlessIconButton(
+        QStringLiteral("deleteAllButton"),
+        makeLabel(QStringLiteral("Alle löschen"), QStringLiteral("trash.slash")),
+        QStringLiteral("Alle Dokumente löschen"));
     connect(m_deleteAllButton, &QToolButton::clicked, this, &DocumentsPage::askDeleteAll);
     row->addWidget(m_deleteAllButton);
     return bar;

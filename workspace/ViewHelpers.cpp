@@ -3,6 +3,7 @@
 #include "platform/AppBundle.h"
 
 #include <QCoreApplication>
+#include <QToolButton>
 
 const QString &appVersion()
 {
@@ -49,4 +50,16 @@ Label rotateLabel()
 Label deleteLabel()
 {
     return makeLabel(QStringLiteral("Löschen"), QStringLiteral("trash"));
+}
+
+QToolButton *borderlessIconButton(const QString &objectName, const Label &label,
+                                  const QString &help)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(objectName);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    label.applyTo(button, LabelStyle::iconOnly);
+    button->setToolTip(help);
+    return button;
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QToolButton;
+
 // The short version of the running application, read from its bundle once; "?" when the
 // bundle does not say.
 const QString &appVersion();
@@ -25,3 +27,8 @@ Label rescanLabel();
 Label rotateLabel();
 // "Löschen" with "trash".
 Label deleteLabel();
+
+// A borderless button showing only the label's symbol, the title kept as its accessible name,
+// with its help text. It takes no keyboard focus, so clicking it leaves the focus where it was.
+QToolButton *borderlessIconButton(const QString &objectName, const Label &label,
+                                  const QString &help);
