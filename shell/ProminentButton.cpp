@@ -1,7 +1,7 @@
 #include "shell/ProminentButton.h"
 
-#include "shell/ActivityIndicator.h"
 #include "shell/ShellStyle.h"
+#include "workspace/ActivityIndicator.h"
 
 #include <QPainter>
 

@@ -2,13 +2,13 @@
 
 #include "engine/ScanModel.h"
 #include "platform/SymbolIcons.h"
-#include "shell/ActivityIndicator.h"
 #include "shell/Box.h"
 #include "shell/LinkButton.h"
 #include "shell/ProminentButton.h"
 #include "shell/Row.h"
 #include "shell/ShellStyle.h"
 #include "shell/StepHeader.h"
+#include "workspace/ActivityIndicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

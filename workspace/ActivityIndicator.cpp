@@ -2,47 +2,51 @@
 
 #include <QPainter>
 
-namespace {
-constexpr int spokes = 12;
-}
-
-ActivityIndicator::ActivityIndicator(int side, QWidget *parent) : QWidget(parent), m_side(side)
+ActivityIndicator::ActivityIndicator(QWidget *parent) : QWidget(parent)
 {
     setFixedSize(side, side);
-    m_timer.setInterval(80);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_step = (m_step + 1) % spokes;
+    m_spin.setInterval(tickMs);
+    connect(&m_spin, &QTimer::timeout, this, [this] {
+        m_phase = (m_phase + 1) % 12;
         update();
     });
+}
+
+void ActivityIndicator::paintSpokes(QPainter &painter, QPointF centre, qreal radius, int phase,
+                                    const QColor &color)
+{
+    const qreal inner = radius * 0.45;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 12; ++i) {
+        QColor spoke = color;
+        spoke.setAlphaF(color.alphaF() * (0.25 + 0.75 * (((i - phase + 12) % 12) / 11.0)));
+        painter.setPen(QPen(spoke, radius / 4.4, Qt::SolidLine, Qt::RoundCap));
+        painter.save();
+        painter.translate(centre);
+        painter.rotate(i * 30);
+        painter.drawLine(QPointF(0, -inner), QPointF(0, -radius));
+        painter.restore();
+    }
+    painter.restore();
 }
 
 void ActivityIndicator::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.translate(width() / 2.0, height() / 2.0);
-    const qreal radius = m_side / 2.0;
     QColor color = palette().color(QPalette::WindowText);
-    for (int i = 0; i < spokes; ++i) {
-        // The spoke at the head is darkest; those behind it fade.
-        const int age = (m_step - i + spokes) % spokes;
-        color.setAlphaF(float(1.0 - 0.75 * age / (spokes - 1)));
-        p.setPen(QPen(color, std::max(1.5, m_side / 9.0), Qt::SolidLine, Qt::RoundCap));
-        p.save();
-        p.rotate(i * 360.0 / spokes);
-        p.drawLine(QPointF(0, -radius * 0.45), QPointF(0, -radius * 0.9));
-        p.restore();
-    }
+    color.setAlphaF(color.alphaF() * 0.8f);
+    paintSpokes(p, QRectF(rect()).center(), side / 2.0 - 1, m_phase, color);
 }
 
 void ActivityIndicator::showEvent(QShowEvent *event)
 {
-    m_timer.start();
+    m_spin.start();
     QWidget::showEvent(event);
 }
 
 void ActivityIndicator::hideEvent(QHideEvent *event)
 {
-    m_timer.stop();
+    m_spin.stop();
     QWidget::hideEvent(event);
 }

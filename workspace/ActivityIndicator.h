@@ -1,17 +1,29 @@
 #pragma once
 
+#include <QColor>
+#include <QPointF>
 #include <QTimer>
 #include <QWidget>
 
-// A small indeterminate progress indicator: a ring of twelve spokes turning while it is shown.
+class QPainter;
+
+// A small indeterminate progress indicator: twelve spokes, the brightest one moving round
+// while the widget is visible.
 class ActivityIndicator : public QWidget {
     Q_OBJECT
-
 public:
-    explicit ActivityIndicator(int side = 16, QWidget *parent = nullptr);
+    explicit ActivityIndicator(QWidget *parent = nullptr);
 
-    QSize sizeHint() const override { return {m_side, m_side}; }
-    bool isAnimating() const { return m_timer.isActive(); }
+    static constexpr int side = 16;
+    // One twelfth of a turn per tick.
+    static constexpr int tickMs = 80;
+
+    QSize sizeHint() const override { return {side, side}; }
+    bool isSpinning() const { return m_spin.isActive(); }
+
+    // Draws the spokes round centre, out to radius, with the brightest at phase (0 to 11).
+    static void paintSpokes(QPainter &painter, QPointF centre, qreal radius, int phase,
+                            const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -19,7 +31,6 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    int m_side;
-    int m_step = 0;
-    QTimer m_timer;
+    int m_phase = 0;
+    QTimer m_spin;
 };

@@ -271,7 +271,7 @@ QWidget *DocumentsPage::buildToolbar()
     row->addSpacing(12);
     row->addStretch(1);
 
-    m_progress = new ActivityIndicator(14);
+    m_progress = new ActivityIndicator;
     m_progress->setObjectName(QStringLiteral("progressIndicator"));
     row->addWidget(m_progress);
 
