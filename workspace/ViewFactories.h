@@ -13,7 +13,8 @@ struct ViewFactories {
     using Close = std::function<void()>;
     using WidgetMaker = std::function<QWidget *(QWidget *parent)>;
     // The setup assistant: onboarding on the first start, else a page of the main view; close
-    // runs when it is finished or cancelled.
+    // runs when it is finished or cancelled. It shows the documents page on closing through
+    // the shared MainViewState, which the main view follows, not by writing "ui.page" itself.
     using SetupMaker = std::function<QWidget *(bool onboarding, Close close, QWidget *parent)>;
     // A sheet; the root view opens it window-modal and deletes it when it has closed.
     using SheetMaker = std::function<QDialog *(QWidget *parent)>;
