@@ -2,6 +2,7 @@
 
 #include "kit/views/UpdateBadge.h"
 #include "workspace/Divider.h"
+#include "workspace/DocumentsPage.h"
 #include "workspace/FileBrowserPanel.h"
 #include "workspace/FlexibleToolbarSpace.h"
 #include "workspace/HistoryPanel.h"
@@ -141,8 +142,8 @@ void MainView::showPage()
     QWidget *view = nullptr;
     switch (m_state->page()) {
     case Page::documents:
-        if (m_factories.documentsPage)
-            view = m_factories.documentsPage(m_pageArea);
+        view = new DocumentsPage(m_environment.model, {GridColumn::adaptive(160, 240, 14)},
+                                 m_environment.openPreview, m_pageArea);
         break;
     case Page::settings:
         view = new SettingsPage(m_environment.model, m_pageArea);

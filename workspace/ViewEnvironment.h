@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class DesktopActions;
 class FolderBrowser;
 class MainViewState;
@@ -18,4 +20,6 @@ struct ViewEnvironment {
     SaveHistory *history = nullptr;
     // The toolbar's badge follows it; without one there is no badge.
     UpdateManager *updates = nullptr;
+    // Opens the page-preview window, or brings it to the front.
+    std::function<void()> openPreview;
 };

@@ -5,13 +5,11 @@
 class QDialog;
 class QWidget;
 
-// The views that the main window places but that its own subsystem does not build, or that
-// are built elsewhere: the application hands one maker for each to the root view, which hands
-// them on to the main view. Each maker builds a new view as a child of parent. A maker that is
-// not set leaves its place empty.
+// The views of the application shell that the main window shows: the application hands one
+// maker for each to the root view, which hands them on to the main view. Each maker builds a
+// new view as a child of parent. A maker that is not set leaves its place empty.
 struct ViewFactories {
     using Close = std::function<void()>;
-    using WidgetMaker = std::function<QWidget *(QWidget *parent)>;
     // The setup assistant: onboarding on the first start, else a page of the main view; close
     // runs when it is finished or cancelled. It shows the documents page on closing through
     // the shared MainViewState, which the main view follows, not by writing "ui.page" itself.
@@ -22,6 +20,4 @@ struct ViewFactories {
     SetupMaker setupAssistant;
     SheetMaker scannerRequest;
     SheetMaker stackTutorial;
-
-    WidgetMaker documentsPage;
 };

@@ -3,6 +3,7 @@
 #include "platform/UserDefaults.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/RecordingDesktopActions.h"
+#include "workspace/DocumentsPage.h"
 #include "workspace/FileBrowserPanel.h"
 #include "workspace/FolderBrowser.h"
 #include "workspace/HistoryPanel.h"
@@ -18,7 +19,8 @@
 // The shared objects of a main window: the scan model over fake drivers, a folder browser
 // rooted in a temporary "Ablage", desktop actions that launch nothing, the save history, and
 // the page and panel read from what is stored under "ui.page" and "ui.panel" (null: nothing
-// stored). No update manager: the badge stays hidden.
+// stored). No update manager: the badge stays hidden. The documents page does not offer the
+// stack tutorial unless a test clears "tutorial.stack.hidden" again.
 struct FrameFixture {
     QTemporaryDir base;
     ModelFixture scanner;
@@ -27,6 +29,8 @@ struct FrameFixture {
     UserDefaults defaults;
     SaveHistory history{&defaults};
     std::unique_ptr<MainViewState> state;
+    // How often a view asked for the preview window.
+    int previewsOpened = 0;
 
     explicit FrameFixture(const QString &page = {}, const QString &panel = {})
     {
@@ -36,6 +40,7 @@ struct FrameFixture {
         QDir().mkpath(root);
         defaults.setString("browser.root", root);
         defaults.setString("browser.current", root);
+        defaults.setBool("tutorial.stack.hidden", true);
         browser = std::make_unique<FolderBrowser>();
         state = std::make_unique<MainViewState>();
     }
@@ -43,7 +48,9 @@ struct FrameFixture {
     ScanModel &model() { return scanner.model(); }
     ViewEnvironment environment()
     {
-        return {&scanner.model(), browser.get(), state.get(), &desktop, &history, nullptr};
+        return {&scanner.model(), browser.get(), state.get(), &desktop, &history, nullptr, [this] {
+                    ++previewsOpened;
+                }};
     }
 };
 
@@ -57,6 +64,8 @@ inline QString viewName(const QWidget *view)
         return QStringLiteral("storagePanel");
     if (qobject_cast<const HistoryPanel *>(view))
         return QStringLiteral("historyPanel");
+    if (qobject_cast<const DocumentsPage *>(view))
+        return QStringLiteral("documentsPage");
     if (qobject_cast<const SettingsPage *>(view))
         return QStringLiteral("settingsPage");
     return view->objectName();

@@ -42,10 +42,6 @@ class TestContentView : public QObject {
                 view->setObjectName("setupAssistant");
                 return view;
             };
-            f.documentsPage = [this](QWidget *parent) {
-                built << "documentsPage";
-                return new QLabel("documents", parent);
-            };
             const auto sheet = [this](const QString &name) {
                 return [this, name](QWidget *parent) {
                     ++sheetsMade;
@@ -100,13 +96,14 @@ private slots:
         QVERIFY(!root.view->onboarding());
         QVERIFY(root.view->mainView());
         QCOMPARE(root.view->rootContent(), root.view->mainView());
-        QCOMPARE(root.built, QStringList({"onboarding assistant", "documentsPage"}));
+        QCOMPARE(root.built, QStringList({"onboarding assistant"}));
+        QCOMPARE(viewName(root.view->mainView()->pageContent()), QString("documentsPage"));
         QCOMPARE(viewName(root.view->mainView()->sidePanelContent()), QString("storagePanel"));
         QVERIFY(root.view->mainView()->isVisible());
         QTRY_VERIFY(!assistant);
         // Closing again changes nothing.
         root.view->finishOnboarding();
-        QCOMPARE(root.built.size(), 2);
+        QCOMPARE(root.built.size(), 1);
         QCOMPARE(root.view->window()->windowTitle(), QString("Dokumente"));
     }
 
@@ -114,7 +111,8 @@ private slots:
     {
         Root root(false);
         QVERIFY(root.view->mainView());
-        QCOMPARE(root.built, QStringList({"documentsPage"}));
+        QVERIFY(root.built.isEmpty());
+        QCOMPARE(viewName(root.view->mainView()->pageContent()), QString("documentsPage"));
         QCOMPARE(viewName(root.view->mainView()->sidePanelContent()), QString("storagePanel"));
     }
 
@@ -302,6 +300,30 @@ private slots:
         root.view->stackTutorialSheet()->accept();
         QVERIFY(!root.model().showStackTutorial());
         QCOMPARE(root.sheetsMade, 2);
+    }
+
+    void documentsPageOffersTheTutorialOnce()
+    {
+        Root root(false);
+        UserDefaults().setBool("tutorial.stack.hidden", false);
+        // The page was built before the preference changed; it is read on each showing.
+        root.state.setPage(Page::settings);
+        root.state.setPage(Page::documents);
+        QVERIFY(root.show());
+        QVERIFY(!root.model().showStackTutorial());
+        QTRY_VERIFY(root.model().showStackTutorial());
+        QDialog *sheet = root.view->stackTutorialSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->objectName(), QString("stackTutorialView"));
+        sheet->accept();
+        QVERIFY(!root.model().showStackTutorial());
+        // Once a run: showing the page again offers nothing.
+        root.state.setPage(Page::settings);
+        root.state.setPage(Page::documents);
+        QTest::qWait(DocumentsPage::tutorialDelayMs + 200);
+        QVERIFY(!root.model().showStackTutorial());
+        QCOMPARE(root.sheetsMade, 1);
+        UserDefaults().setBool("tutorial.stack.hidden", true);
     }
 
     void tint_data()

@@ -25,27 +25,16 @@
 
 namespace {
 
-// Makers that build a labelled stand-in for each page and panel and note what they were
-// asked for.
+// A maker for the setup assistant that builds a labelled stand-in and notes what it was asked
+// for.
 struct RecordingFactories {
-    QStringList built;
     std::optional<bool> setupOnboarding;
     ViewFactories::Close setupClose;
 
     ViewFactories factories()
     {
         ViewFactories f;
-        const auto maker = [this](const QString &name) {
-            return [this, name](QWidget *parent) {
-                built.append(name);
-                auto *view = new QLabel(name, parent);
-                view->setObjectName(name);
-                return view;
-            };
-        };
-        f.documentsPage = maker("documentsPage");
         f.setupAssistant = [this](bool onboarding, ViewFactories::Close close, QWidget *parent) {
-            built.append("setupAssistant");
             setupOnboarding = onboarding;
             setupClose = std::move(close);
             auto *view = new QLabel("setupAssistant", parent);
@@ -430,16 +419,16 @@ private slots:
         FrameFixture frame("documents", "storage");
         frame.scanner.selectDevice(ModelFixture::saneDevice("fake:0", "DS-410"));
         MainViewState &state = *frame.state;
-        ViewFactories factories;
-        factories.documentsPage = [](QWidget *parent) {
-            auto *page = new QWidget(parent);
-            auto *column = new QVBoxLayout(page);
-            column->setContentsMargins(0, 0, 0, 0);
-            auto *actions = new QLabel("[Scannen]");
-            column->addWidget(new PageHeader("Dokumente", actions));
-            column->addStretch();
-            return page;
+        // Two documents of the sample pages that come with the program.
+        const auto sample = [](const QString &name) {
+            return ScannedPage(QImage(QString(LEAFTARN_SOURCE_DIR "/resources/samples/") + name),
+                               200);
         };
+        frame.model().insertDocument({sample("1_brief-1.png"), sample("1_brief-2.png")}, 0,
+                                     QDateTime::currentDateTime());
+        frame.model().insertDocument({sample("3_rechnung-1.jpg")}, 1, QDateTime::currentDateTime());
+        QVERIFY(!frame.model().allPages().first().image.isNull());
+        ViewFactories factories;
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -449,6 +438,9 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QString("Dokumente"));
+        QVERIFY(qobject_cast<DocumentsPage *>(view->pageContent()));
+        // Thumbnails are drawn off the main thread; give them a moment.
+        QTest::qWait(500);
         QVERIFY(saveScreenshot(&window, "main-view"));
         state.setPanel(SidePanel::history);
         QVERIFY(saveScreenshot(&window, "main-view-history"));
