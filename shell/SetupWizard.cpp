@@ -81,29 +81,25 @@ void SetupWizard::advance()
         move(1);
         return;
     }
-    const QPointer<SetupWizard> self(this);
-    markDone();
-    if (!self)
-        return;
-    m_close();
-    if (self && !m_onboarding)
+    if (finish() && !m_onboarding)
         setStep(SetupStep::scanner);
 }
 
 void SetupWizard::cancel()
 {
-    const QPointer<SetupWizard> self(this);
-    const Close close = m_close;
-    markDone();
-    // Showing the documents page may already have taken the assistant away.
-    if (self)
-        close();
+    finish();
 }
 
-void SetupWizard::markDone()
+bool SetupWizard::finish()
 {
+    // Showing the documents page or closing may take the assistant away at once; the close
+    // action is a copy, so that it outlives the assistant while it runs.
+    const QPointer<SetupWizard> self(this);
+    const Close close = m_close;
     m_env.defaults->setBool(doneKey, true);
     m_env.view->setPage(Page::documents);
+    close();
+    return !self.isNull();
 }
 
 void SetupWizard::searchIfNeeded()

@@ -79,8 +79,9 @@ private:
     QWidget *buildStepLayout();
     QWidget *makeStepView();
     void refreshFooter();
-    // Stores that the setup is done and shows the documents page.
-    void markDone();
+    // Stores that the setup is done, shows the documents page and closes; whether the
+    // assistant is still there afterwards.
+    bool finish();
     void keepFocus();
 
     const bool m_onboarding;

@@ -414,6 +414,20 @@ private slots:
         }
     }
 
+    // Showing the documents page may already take the assistant away; close still runs.
+    void pageSwitchMayDeleteTheAssistant()
+    {
+        Assistant a(false);
+        QVERIFY(a.show());
+        QObject::connect(&a.view, &MainViewState::pageChanged, [&] { a.wizard.reset(); });
+        a.wizard->setStep(SetupStep::done);
+        a.wizard->nextButton()->click();
+        QVERIFY(!a.wizard);
+        QCOMPARE(a.closes, 1);
+        QVERIFY(a.done());
+        QTest::qWait(0);
+    }
+
     void searchOnShow_data()
     {
         QTest::addColumn<QString>("before");
@@ -1011,6 +1025,23 @@ private slots:
         frame.state->setPage(Page::setup);
         page = qobject_cast<SetupWizard *>(root.mainView()->pageContent());
         QCOMPARE(page->step(), SetupStep::scanner);
+    }
+
+    // The assistant fits the main window's least size on every step.
+    void fitsTheLeastWindow()
+    {
+        for (bool onboarding : {true, false}) {
+            const StepVariable set(QStringLiteral("welcome"));
+            Assistant a(onboarding);
+            QVERIFY(a.show());
+            for (SetupStep step : allSetupSteps()) {
+                a.wizard->setStep(step);
+                const QSize least = a.wizard->minimumSizeHint();
+                QVERIFY2(least.width() <= 960 && least.height() <= 560,
+                         qPrintable(caseName(step) +
+                                    QString(": %1 x %2").arg(least.width()).arg(least.height())));
+            }
+        }
     }
 
     void screenshots()
