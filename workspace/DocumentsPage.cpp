@@ -142,7 +142,7 @@ DocumentsPage::DocumentsPage(ScanModel *model, QList<GridColumn> columns,
             [this] { m_status->setText(m_model->statusMessage()); });
 
     m_status->setText(m_model->statusMessage());
-    applyBackdrop();
+    applyColours();
     syncSections();
     updateState();
 }
@@ -299,12 +299,9 @@ QWidget *DocumentsPage::buildPlaceholder()
     column->setSpacing(8);
     column->addStretch(1);
 
-    const QColor secondary = foregroundColor(palette(), ForegroundStyle::secondary);
-    auto *symbol = new QLabel;
-    symbol->setAlignment(Qt::AlignCenter);
-    symbol->setPixmap(symbolIcon(QStringLiteral("doc.text.magnifyingglass"), secondary)
-                          .pixmap(QSize(44, 44), devicePixelRatioF()));
-    column->addWidget(symbol);
+    m_placeholderSymbol = new QLabel;
+    m_placeholderSymbol->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_placeholderSymbol);
 
     auto *title = new QLabel(QCoreApplication::translate("LeafTarn", "Keine Dokumente"));
     title->setObjectName(QStringLiteral("placeholderTitle"));
@@ -312,20 +309,17 @@ QWidget *DocumentsPage::buildPlaceholder()
     title->setFont(systemFont(this, 17, QFont::Bold));
     column->addWidget(title);
 
-    auto *description = new QLabel(
+    m_placeholderText = new QLabel(
         QStringLiteral("Papier in den Einzug legen und „Scannen“ drücken (") +
         shortcutText(scanShortcut) + QStringLiteral(") oder die Taste am Gerät.\n") +
         QStringLiteral("Du kannst mehrere Belege in einem Rutsch durchscannen und sie danach "
                        "hier in der App in einzelne Dokumente trennen („Hier trennen“, ") +
         shortcutText(splitShortcut) + QStringLiteral(")."));
-    description->setObjectName(QStringLiteral("placeholderDescription"));
-    description->setTextFormat(Qt::PlainText);
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    QPalette palette = description->palette();
-    palette.setColor(QPalette::WindowText, secondary);
-    description->setPalette(palette);
-    column->addWidget(description);
+    m_placeholderText->setObjectName(QStringLiteral("placeholderDescription"));
+    m_placeholderText->setTextFormat(Qt::PlainText);
+    m_placeholderText->setAlignment(Qt::AlignCenter);
+    m_placeholderText->setWordWrap(true);
+    column->addWidget(m_placeholderText);
     column->addStretch(1);
     return m_placeholder;
 }
@@ -495,15 +489,20 @@ void DocumentsPage::hideEvent(QHideEvent *event)
 void DocumentsPage::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::PaletteChange)
-        applyBackdrop();
+        applyColours();
     QWidget::changeEvent(event);
 }
 
-void DocumentsPage::applyBackdrop()
+void DocumentsPage::applyColours()
 {
     QPalette backdrop = m_listContent->palette();
     backdrop.setColor(QPalette::Window, underPageBackground.resolved(palette()));
     m_listContent->setPalette(backdrop);
+    const QColor secondary = foregroundColor(palette(), ForegroundStyle::secondary);
+    m_placeholderSymbol->setPixmap(symbolIcon(QStringLiteral("doc.text.magnifyingglass"), secondary)
+                                       .pixmap(QSize(44, 44), devicePixelRatioF()));
+    setTextColor(m_placeholderText, secondary);
+    setTextColor(m_status, secondary);
 }
 
 void DocumentsPage::scheduleSync()

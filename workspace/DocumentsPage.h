@@ -102,7 +102,8 @@ private:
     // The page's task when it comes on screen.
     void showStackTutorialOnce();
     void offerStackTutorial();
-    void applyBackdrop();
+    // The backdrop behind the cards and the secondary texts, for the present palette.
+    void applyColours();
 
     // Follow the model.
     void scheduleSync();
@@ -141,6 +142,8 @@ private:
     QToolButton *m_deleteAllButton = nullptr;
 
     QWidget *m_placeholder = nullptr;
+    QLabel *m_placeholderSymbol = nullptr;
+    QLabel *m_placeholderText = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_listContent = nullptr;
     QVBoxLayout *m_listLayout = nullptr;

@@ -5,6 +5,7 @@
 #include "workspace/ThumbnailCache.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
@@ -70,7 +71,7 @@ PageThumbnail::PageThumbnail(ThumbnailCache *cache, const ScannedPage &page, int
 
 QString PageThumbnail::caption() const
 {
-    return QStringLiteral("Seite ") + QString::number(m_number);
+    return QCoreApplication::translate("LeafTarn", "Seite %n", nullptr, m_number);
 }
 
 void PageThumbnail::setPage(const ScannedPage &page)
