@@ -1,6 +1,7 @@
 #include "engine/sane/SaneError.h"
 #include "engine/sane/SaneScanner.h"
 #include "tests/support/SaneTestBackend.h"
+#include "tests/support/ScanChecks.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -13,13 +14,7 @@ namespace {
 // A small, quick page: 75 dpi colour from the feeder, no cropping, no blank test.
 ScanSettings plainSettings(Source source = Source::front, Mode mode = Mode::color, int dpi = 75)
 {
-    ScanSettings s;
-    s.source = source;
-    s.mode = mode;
-    s.resolution = dpi;
-    s.autoCrop = false;
-    s.skipBlank = false;
-    return s;
+    return rawScanSettings(source, mode, dpi);
 }
 
 // A driver whose every device gets the profile written as JSON (empty: none).
