@@ -10,14 +10,20 @@ MainWindow::MainWindow(RootFactory makeRoot, QWidget *parent)
     setMinimumSize(960, 560);
 }
 
-void MainWindow::present()
+void MainWindow::showEvent(QShowEvent *event)
 {
+    // However the window comes back, it gets a new root after a close.
     if (m_needsRoot) {
         if (QWidget *old = centralWidget())
             old->deleteLater();
         setCentralWidget(m_makeRoot ? m_makeRoot(this) : new QWidget(this));
         m_needsRoot = false;
     }
+    QMainWindow::showEvent(event);
+}
+
+void MainWindow::present()
+{
     if (isMinimized())
         showNormal();
     else

@@ -14,10 +14,11 @@ public:
     explicit MainWindow(RootFactory makeRoot, QWidget *parent = nullptr);
     void setCloseGuard(CloseGuard guard) { m_closeGuard = std::move(guard); }
 
-    // Shows the window, with a new root when it was closed before.
+    // Shows the window in front.
     void present();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
