@@ -7,6 +7,7 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/RecordingDesktopActions.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/TestPalettes.h"
 #include "tests/support/UpdateFixture.h"
 #include "workspace/ElidedLabel.h"
 #include "workspace/HistoryRow.h"
@@ -597,6 +598,20 @@ private slots:
         QVERIFY(saveScreenshot(full.get(), "menu-bar-panel-scanning"));
         p.f.sane->letGo();
         QTRY_VERIFY(p.model().state().isIdle());
+
+        QPalette dark = darkWindowPalette();
+        for (auto role : {QPalette::Base, QPalette::Button})
+            dark.setColor(role, QColor(0x2A, 0x2A, 0x2A));
+        for (auto role : {QPalette::Text, QPalette::ButtonText})
+            dark.setColor(role, QColor(0xF0, 0xF0, 0xF0));
+        dark.setColor(QPalette::PlaceholderText, QColor(0x9A, 0x9A, 0x9A));
+        const QColor lightAccent =
+            child<QLabel>(full.get(), "updateText")->palette().color(QPalette::WindowText);
+        full->setPalette(dark);
+        // The accent follows the palette.
+        QVERIFY(child<QLabel>(full.get(), "updateText")->palette().color(QPalette::WindowText) !=
+                lightAccent);
+        QVERIFY(saveScreenshot(full.get(), "menu-bar-panel-dark"));
     }
 };
 
