@@ -5,6 +5,9 @@
 #include "engine/sane/SaneScanner.h"
 #include "kit/ServiceConfiguration.h"
 #include "kit/TarnApp.h"
+#include "kit/UpdateManager.h"
+#include "platform/AppBundle.h"
+#include "workspace/PagePreview.h"
 #include "shell/MainWindow.h"
 #include "workspace/FolderBrowser.h"
 #include "workspace/MainViewState.h"
@@ -13,12 +16,16 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 #include <QSystemTrayIcon>
 
 LeafTarnApp::LeafTarnApp(QObject *parent) : QObject(parent) {}
 
 LeafTarnApp::~LeafTarnApp()
 {
+    delete m_preview;
     delete m_main;
     m_browser.reset();
     m_model.reset();
@@ -31,6 +38,13 @@ const ServiceConfiguration &LeafTarnApp::serviceConfiguration()
             TarnApp::leaf, "LEAF", ServiceConfiguration::productionServer(),
             ServiceConfiguration::productionPublicKey());
     return *m_configuration;
+}
+
+UpdateManager *LeafTarnApp::updateManager()
+{
+    if (!m_updates)
+        m_updates = std::make_unique<UpdateManager>(serviceConfiguration(), AppBundle::main());
+    return m_updates.get();
 }
 
 SaveHistory *LeafTarnApp::history()
@@ -59,6 +73,16 @@ ScanModel *LeafTarnApp::model()
     };
     m_model = std::make_unique<ScanModel>(drivers, &m_defaults);
     m_model->setBringToFront([this] { openMainWindow(); });
+    m_model->registerUpdateHook(*updateManager(), [this](const UpdateQuestion &question) {
+        QMessageBox box(QMessageBox::Warning, question.message, question.message,
+                        QMessageBox::NoButton, m_main);
+        box.setInformativeText(question.informativeText);
+        QPushButton *stop = box.addButton(question.defaultButton, QMessageBox::RejectRole);
+        QPushButton *goOn = box.addButton(question.confirmButton, QMessageBox::AcceptRole);
+        box.setDefaultButton(stop);
+        box.exec();
+        return box.clickedButton() == goOn;
+    });
     history()->attach(*m_model);
     return m_model.get();
 }
@@ -111,10 +135,21 @@ void LeafTarnApp::fillMenus(QMenuBar *bar)
 {
     QMenu *app = bar->addMenu("LeafTarn");
     app->setObjectName("appMenu");
+    QAction *updates = app->addAction(QString::fromUtf8("Nach Updates suchen …"));
+    updates->setObjectName("checkForUpdatesAction");
+    connect(updates, &QAction::triggered, this, [this] { updateManager()->showWindow(); });
+    app->addSeparator();
     QAction *quit = app->addAction("LeafTarn beenden");
     quit->setObjectName("quitAction");
     quit->setShortcut(QKeySequence("Ctrl+Q"));
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+
+    QMenu *window = bar->addMenu("Fenster");
+    window->setObjectName("windowMenu");
+    QAction *preview = window->addAction(QString::fromUtf8("Großansicht"));
+    preview->setObjectName("previewAction");
+    preview->setShortcut(QKeySequence("Ctrl+Alt+P"));
+    connect(preview, &QAction::triggered, this, &LeafTarnApp::openPreviewWindow);
 
     QMenu *help = bar->addMenu("Hilfe");
     help->setObjectName("helpMenu");
@@ -137,7 +172,7 @@ void LeafTarnApp::launch()
         ensureMainWindow()->present();
     else
         model();
-    m_delegate.applicationDidFinishLaunching({});
+    m_delegate.applicationDidFinishLaunching([this] { updateManager(); });
 }
 
 void LeafTarnApp::openMainWindow()
@@ -158,4 +193,32 @@ void LeafTarnApp::reopen()
     m_delegate.applicationShouldHandleReopen(visible);
     if (m_main && !m_main->isVisible())
         m_main->present();
+}
+
+void LeafTarnApp::openPreviewWindow()
+{
+    if (!m_preview) {
+        auto *window = new QWidget(nullptr, Qt::Window);
+        window->setObjectName("preview");
+        window->setWindowTitle(QString::fromUtf8("Großansicht"));
+        auto *layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *preview = new PagePreview(model(), window);
+        layout->addWidget(preview);
+        // Its title follows the page shown.
+        connect(model(), &ScanModel::previewIndexChanged, window,
+                [window, preview] { window->setWindowTitle(preview->title()); });
+        connect(model(), &ScanModel::documentsChanged, window,
+                [window, preview] { window->setWindowTitle(preview->title()); });
+        // Default size from the screen: three quarters of the height wide, plus the controls.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QRect frame = screen ? screen->availableGeometry() : QRect(0, 0, 1440, 900);
+        const qreal height = frame.height() - 40;
+        const qreal width = std::min(height * 0.75 + 60, qreal(frame.width() - 80));
+        window->resize(int(width), int(height));
+        m_preview = window;
+    }
+    m_preview->show();
+    m_preview->raise();
+    m_preview->activateWindow();
 }

@@ -14,6 +14,7 @@ class QMenuBar;
 class SaveHistory;
 class ScanModel;
 class ServiceConfiguration;
+class UpdateManager;
 
 // The application: owns the shared models for the life of the process, builds the main window,
 // the preview window and the menus, and follows the delegate's activation rules.
@@ -32,6 +33,8 @@ public:
     SaveHistory *history();
     MainViewState *viewState();
     const ServiceConfiguration &serviceConfiguration();
+    // The one update manager; made at its first use, which starts its check loop.
+    UpdateManager *updateManager();
     AppDelegate *delegate() { return &m_delegate; }
     UserDefaults *defaults() { return &m_defaults; }
     MainWindow *mainWindow() const { return m_main; }
@@ -40,6 +43,8 @@ public:
     void openMainWindow();
     // A later launch of the program arrived.
     void reopen();
+    // The page preview "preview", made on first use.
+    void openPreviewWindow();
 
 private:
     MainWindow *ensureMainWindow();
@@ -49,9 +54,11 @@ private:
     UserDefaults m_defaults;
     AppDelegate m_delegate;
     std::unique_ptr<ServiceConfiguration> m_configuration;
+    std::unique_ptr<UpdateManager> m_updates;
     std::unique_ptr<SaveHistory> m_history;
     std::unique_ptr<ScanModel> m_model;
     std::unique_ptr<FolderBrowser> m_browser;
     std::unique_ptr<MainViewState> m_viewState;
     QPointer<MainWindow> m_main;
+    QPointer<QWidget> m_preview;
 };

@@ -1,5 +1,7 @@
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <unistd.h>
 
 // The real program, started as a user would, offscreen in the test's own folders.
 class TestLeafTarnProgram : public QObject {
@@ -11,17 +13,17 @@ private slots:
         first.setProcessChannelMode(QProcess::MergedChannels);
         first.start(LEAFTARN_PROGRAM, {});
         QVERIFY(first.waitForStarted());
-        // Up and listening once a second launch can hand over to it.
+        // Up once its hand-over socket is there; a launch before that would be a first one too.
+        const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/leaftarn-"
+                               + QString::number(getuid()) + ".socket";
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket) || first.state() != QProcess::Running,
+                                 60000);
+        QVERIFY2(first.state() == QProcess::Running, first.readAll().constData());
         QProcess second;
-        bool handedOver = false;
-        for (int attempt = 0; attempt < 50 && !handedOver; ++attempt) {
-            QTest::qWait(200);
-            QVERIFY2(first.state() == QProcess::Running, first.readAll().constData());
-            second.start(LEAFTARN_PROGRAM, {});
-            QVERIFY(second.waitForFinished(15000));
-            handedOver = second.exitStatus() == QProcess::NormalExit && second.exitCode() == 0 &&
-                         first.state() == QProcess::Running;
-        }
+        second.start(LEAFTARN_PROGRAM, {});
+        QVERIFY(second.waitForFinished(30000));
+        const bool handedOver = second.exitStatus() == QProcess::NormalExit
+                                && second.exitCode() == 0;
         QVERIFY(handedOver);
         QTest::qWait(500);
         QCOMPARE(first.state(), QProcess::Running);
