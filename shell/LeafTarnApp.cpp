@@ -6,6 +6,7 @@
 #include "kit/ServiceConfiguration.h"
 #include "kit/TarnApp.h"
 #include "kit/UpdateManager.h"
+#include "kit/views/UpdateWindow.h"
 #include "platform/AppBundle.h"
 #include "workspace/PagePreview.h"
 #include "shell/MainWindow.h"
@@ -42,8 +43,10 @@ const ServiceConfiguration &LeafTarnApp::serviceConfiguration()
 
 UpdateManager *LeafTarnApp::updateManager()
 {
-    if (!m_updates)
+    if (!m_updates) {
         m_updates = std::make_unique<UpdateManager>(serviceConfiguration(), AppBundle::main());
+        UpdateWindow::serve(m_updates.get());
+    }
     return m_updates.get();
 }
 
