@@ -8,21 +8,30 @@
 #include "kit/UpdateManager.h"
 #include "kit/views/UpdateWindow.h"
 #include "platform/AppBundle.h"
-#include "workspace/PagePreview.h"
+#include "platform/SystemDesktopActions.h"
 #include "shell/MainWindow.h"
+#include "shell/ScannerRequestView.h"
+#include "shell/SetupWizard.h"
+#include "shell/StackTutorialView.h"
+#include "workspace/ContentView.h"
 #include "workspace/FolderBrowser.h"
 #include "workspace/MainViewState.h"
+#include "workspace/PagePreview.h"
 #include "workspace/SaveHistory.h"
+#include "workspace/ViewCommands.h"
 
 #include <QApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QSystemTrayIcon>
+#include <QVBoxLayout>
 
-LeafTarnApp::LeafTarnApp(QObject *parent) : QObject(parent) {}
+LeafTarnApp::LeafTarnApp(ScanModel::DriverFactory drivers, QObject *parent)
+    : QObject(parent), m_drivers(std::move(drivers))
+{
+}
 
 LeafTarnApp::~LeafTarnApp()
 {
@@ -74,7 +83,7 @@ ScanModel *LeafTarnApp::model()
             });
         return {sane, system};
     };
-    m_model = std::make_unique<ScanModel>(drivers, &m_defaults);
+    m_model = std::make_unique<ScanModel>(m_drivers ? m_drivers : drivers, &m_defaults);
     m_model->setBringToFront([this] { openMainWindow(); });
     m_model->registerUpdateHook(*updateManager(), [this](const UpdateQuestion &question) {
         QMessageBox box(QMessageBox::Warning, question.message, question.message,
@@ -97,6 +106,13 @@ FolderBrowser *LeafTarnApp::browser()
     return m_browser.get();
 }
 
+SystemDesktopActions *LeafTarnApp::desktop()
+{
+    if (!m_desktop)
+        m_desktop = std::make_unique<SystemDesktopActions>();
+    return m_desktop.get();
+}
+
 MainViewState *LeafTarnApp::viewState()
 {
     if (!m_viewState)
@@ -106,10 +122,23 @@ MainViewState *LeafTarnApp::viewState()
 
 QWidget *LeafTarnApp::makeRoot(QWidget *parent)
 {
-    model();
-    browser();
-    // The root view arrives with the main-window frame.
-    return new QWidget(parent);
+    // Onboarding follows "setup.done" each time the root is built, so a window opened again
+    // after the assistant was finished shows the main view.
+    const bool onboarding = !m_defaults.boolValue(SetupWizard::doneKey, false);
+    ViewEnvironment environment{
+        model(), browser(), viewState(), desktop(), history(), updateManager(), [this] {
+            openPreviewWindow();
+        }};
+    ViewFactories factories;
+    factories.setupAssistant =
+        SetupWizard::maker({model(), browser(), viewState(), &m_defaults, {}});
+    factories.scannerRequest = [this](QWidget *p) -> QDialog * {
+        return new ScannerRequestView(model(), &m_defaults, serviceConfiguration(), p);
+    };
+    factories.stackTutorial = [this](QWidget *p) -> QDialog * {
+        return new StackTutorialView(&m_defaults, p);
+    };
+    return new ContentView(environment, factories, onboarding, parent);
 }
 
 MainWindow *LeafTarnApp::ensureMainWindow()
@@ -123,12 +152,14 @@ MainWindow *LeafTarnApp::ensureMainWindow()
             if (QSystemTrayIcon::isSystemTrayAvailable() || !m_model ||
                 m_model->documents().isEmpty())
                 return true;
-            const auto answer = QMessageBox::question(
-                m_main, "Ungespeicherte Dokumente",
-                "Beim Schließen des Fensters wird LeafTarn beendet und ungesicherte Dokumente "
-                "gehen verloren.",
-                QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel);
-            return answer == QMessageBox::Discard;
+            QMessageBox box(QMessageBox::Question, "Ungespeicherte Dokumente",
+                            "Beim Schließen des Fensters wird LeafTarn beendet und ungesicherte "
+                            "Dokumente gehen verloren.",
+                            QMessageBox::NoButton, m_main);
+            QPushButton *close = box.addButton("Beenden", QMessageBox::DestructiveRole);
+            box.setDefaultButton(box.addButton("Abbrechen", QMessageBox::RejectRole));
+            box.exec();
+            return box.clickedButton() == close;
         });
     }
     return m_main;
@@ -145,7 +176,12 @@ void LeafTarnApp::fillMenus(QMenuBar *bar)
     QAction *quit = app->addAction("LeafTarn beenden");
     quit->setObjectName("quitAction");
     quit->setShortcut(QKeySequence("Ctrl+Q"));
-    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    connect(quit, &QAction::triggered, this, &LeafTarnApp::quit);
+
+    // The page and panel commands work on the shared state; the menu owns them.
+    QMenu *view = bar->addMenu("Ansicht");
+    view->setObjectName("viewMenu");
+    (new ViewCommands(viewState(), view))->addTo(view);
 
     QMenu *window = bar->addMenu("Fenster");
     window->setObjectName("windowMenu");
@@ -176,6 +212,13 @@ void LeafTarnApp::launch()
     else
         model();
     m_delegate.applicationDidFinishLaunching([this] { updateManager(); });
+}
+
+void LeafTarnApp::quit()
+{
+    // Ends every event loop at once, also a dialog's, and closes no window first, so nothing
+    // is asked on the way out.
+    QCoreApplication::exit(0);
 }
 
 void LeafTarnApp::openMainWindow()

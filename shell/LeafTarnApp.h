@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ScanModel.h"
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
@@ -9,10 +10,11 @@
 #include <memory>
 
 class FolderBrowser;
+class SystemDesktopActions;
+class ViewCommands;
 class MainViewState;
 class QMenuBar;
 class SaveHistory;
-class ScanModel;
 class ServiceConfiguration;
 class UpdateManager;
 
@@ -21,7 +23,8 @@ class UpdateManager;
 class LeafTarnApp : public QObject {
     Q_OBJECT
 public:
-    explicit LeafTarnApp(QObject *parent = nullptr);
+    // Without drivers the model gets the real hub: SANE first, then the system scanner service.
+    explicit LeafTarnApp(ScanModel::DriverFactory drivers = {}, QObject *parent = nullptr);
     // Windows first, then the models; the scanner worker is joined before this returns.
     ~LeafTarnApp() override;
 
@@ -32,6 +35,7 @@ public:
     FolderBrowser *browser();
     SaveHistory *history();
     MainViewState *viewState();
+    SystemDesktopActions *desktop();
     const ServiceConfiguration &serviceConfiguration();
     // The one update manager; made at its first use, which starts its check loop.
     UpdateManager *updateManager();
@@ -41,6 +45,8 @@ public:
 
     // Brings the main window up and the program to the front.
     void openMainWindow();
+    // Ends the program without a question; unsaved documents are lost.
+    void quit();
     // A later launch of the program arrived.
     void reopen();
     // The page preview "preview", made on first use.
@@ -51,6 +57,7 @@ private:
     QWidget *makeRoot(QWidget *parent);
     void fillMenus(QMenuBar *bar);
 
+    ScanModel::DriverFactory m_drivers;
     UserDefaults m_defaults;
     AppDelegate m_delegate;
     std::unique_ptr<ServiceConfiguration> m_configuration;
@@ -59,6 +66,7 @@ private:
     std::unique_ptr<ScanModel> m_model;
     std::unique_ptr<FolderBrowser> m_browser;
     std::unique_ptr<MainViewState> m_viewState;
+    std::unique_ptr<SystemDesktopActions> m_desktop;
     QPointer<MainWindow> m_main;
     QPointer<QWidget> m_preview;
 };
