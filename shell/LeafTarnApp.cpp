@@ -10,6 +10,7 @@
 #include "platform/AppBundle.h"
 #include "platform/SystemDesktopActions.h"
 #include "shell/MainWindow.h"
+#include "shell/MenuBarExtra.h"
 #include "shell/ScannerRequestView.h"
 #include "shell/SetupWizard.h"
 #include "shell/StackTutorialView.h"
@@ -35,6 +36,7 @@ LeafTarnApp::LeafTarnApp(ScanModel::DriverFactory drivers, QObject *parent)
 
 LeafTarnApp::~LeafTarnApp()
 {
+    m_menuBar.reset();
     delete m_preview;
     delete m_main;
     m_browser.reset();
@@ -120,15 +122,25 @@ MainViewState *LeafTarnApp::viewState()
     return m_viewState.get();
 }
 
+ViewEnvironment LeafTarnApp::sharedEnvironment()
+{
+    ViewEnvironment environment;
+    environment.model = model();
+    environment.state = viewState();
+    environment.desktop = desktop();
+    environment.history = history();
+    environment.updates = updateManager();
+    environment.openPreview = [this] { openPreviewWindow(); };
+    return environment;
+}
+
 QWidget *LeafTarnApp::makeRoot(QWidget *parent)
 {
     // Onboarding follows "setup.done" each time the root is built, so a window opened again
     // after the assistant was finished shows the main view.
     const bool onboarding = !m_defaults.boolValue(SetupWizard::doneKey, false);
-    ViewEnvironment environment{
-        model(), browser(), viewState(), desktop(), history(), updateManager(), [this] {
-            openPreviewWindow();
-        }};
+    ViewEnvironment environment = sharedEnvironment();
+    environment.browser = browser();
     ViewFactories factories;
     factories.setupAssistant =
         SetupWizard::maker({model(), browser(), viewState(), &m_defaults, {}});
@@ -173,6 +185,11 @@ void LeafTarnApp::fillMenus(QMenuBar *bar)
     updates->setObjectName("checkForUpdatesAction");
     connect(updates, &QAction::triggered, this, [this] { updateManager()->showWindow(); });
     app->addSeparator();
+    // The tray panel's switches, where there is no tray to hold them.
+    if (!QSystemTrayIcon::isSystemTrayAvailable() && m_menuBar) {
+        m_menuBar->startupSettings()->addActions(app);
+        app->addSeparator();
+    }
     QAction *quit = app->addAction("LeafTarn beenden");
     quit->setObjectName("quitAction");
     quit->setShortcut(QKeySequence("Ctrl+Q"));
@@ -204,13 +221,14 @@ void LeafTarnApp::launch()
         if (m_main)
             m_main->activateWindow();
     });
+    // The tray item is there for the whole run; its label follows the model from now on.
+    m_menuBar = std::make_unique<MenuBarExtra>(
+        sharedEnvironment(), &m_defaults, [this] { openMainWindow(); }, [this] { quit(); });
     // Without a tray the window is the program's only face: it opens at launch.
     const bool openWindow = m_defaults.boolValue("ui.openWindowAtLaunch", true) ||
                             !QSystemTrayIcon::isSystemTrayAvailable();
     if (openWindow)
         ensureMainWindow()->present();
-    else
-        model();
     m_delegate.applicationDidFinishLaunching([this] { updateManager(); });
 }
 

@@ -4,12 +4,14 @@
 #include "platform/UserDefaults.h"
 #include "shell/AppDelegate.h"
 #include "shell/MainWindow.h"
+#include "workspace/ViewEnvironment.h"
 
 #include <QObject>
 #include <QPointer>
 #include <memory>
 
 class FolderBrowser;
+class MenuBarExtra;
 class SystemDesktopActions;
 class ViewCommands;
 class MainViewState;
@@ -42,6 +44,7 @@ public:
     AppDelegate *delegate() { return &m_delegate; }
     UserDefaults *defaults() { return &m_defaults; }
     MainWindow *mainWindow() const { return m_main; }
+    MenuBarExtra *menuBarExtra() const { return m_menuBar.get(); }
 
     // Brings the main window up and the program to the front.
     void openMainWindow();
@@ -54,6 +57,9 @@ public:
 
 private:
     MainWindow *ensureMainWindow();
+    // The shared objects of every view but the folder browser, which only the main window's
+    // root needs.
+    ViewEnvironment sharedEnvironment();
     QWidget *makeRoot(QWidget *parent);
     void fillMenus(QMenuBar *bar);
 
@@ -67,6 +73,7 @@ private:
     std::unique_ptr<FolderBrowser> m_browser;
     std::unique_ptr<MainViewState> m_viewState;
     std::unique_ptr<SystemDesktopActions> m_desktop;
+    std::unique_ptr<MenuBarExtra> m_menuBar;
     QPointer<MainWindow> m_main;
     QPointer<QWidget> m_preview;
 };

@@ -179,6 +179,33 @@ private slots:
             QVERIFY(asked.contains("ungesicherte Dokumente gehen verloren"));
     }
 
+    // Whatever starts a scan run, the main window comes up for it.
+    void aScanOpensTheClosedWindow()
+    {
+        const ScannerDevice device{ScannerBackendKind::sane, "fake:0", "Acme", "Feeder",
+                                   "sheetfed scanner"};
+        auto driver = std::make_shared<FakeScannerDriver>();
+        driver->setDevices({device});
+        QImage page(850, 1100, QImage::Format_RGB888);
+        page.fill(Qt::white);
+        page.setDotsPerMeterX(3937);
+        page.setDotsPerMeterY(3937);
+        driver->setPages({page});
+        LeafTarnApp app([driver] { return std::vector<std::shared_ptr<ScannerDriver>>{driver}; });
+        app.defaults()->setBool("setup.done", true);
+        app.launch();
+        MainWindow *main = app.mainWindow();
+        QTRY_VERIFY(main->isVisible());
+        main->close();
+        QTRY_VERIFY(!main->isVisible());
+
+        app.model()->setSelectedDevice(device);
+        QTRY_VERIFY(app.model()->state().isIdle());
+        app.model()->startScan(false);
+        QTRY_VERIFY(main->isVisible());
+        QTRY_COMPARE(app.model()->documents().size(), 1);
+    }
+
     void reopenBringsTheClosedWindowBack()
     {
         LeafTarnApp app(fakeDrivers());
