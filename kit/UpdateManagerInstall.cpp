@@ -7,6 +7,7 @@
 #include "kit/UpdateManager.h"
 #include "kit/UpdateText.h"
 #include "kit/UpdateVerifier.h"
+#include "platform/ProcessEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -219,6 +220,8 @@ void UpdateManager::launchSwapScript(const QString &oldBundle, const QString &ne
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    // The script and the program it starts again get the environment this one was started with.
+    process.setProcessEnvironment(ProcessEnvironment::atStart());
     if (!process.startDetached()) {
         failInstall(process.errorString());
         return;

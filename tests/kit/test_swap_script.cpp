@@ -49,9 +49,8 @@ private slots:
         m_work = root + "/TarnKit-Update-TEST";
         m_new = m_work + "/neu/LeafTarn.app";
         m_marker = root + "/marker";
-        writeBundle(m_old, BundleSpec{.version = "1.4", .build = "212"});
-        writeBundle(m_new, BundleSpec{});
-        qputenv("LEAFTARN_TEST_MARKER", QFile::encodeName(m_marker));
+        writeBundle(m_old, BundleSpec{.version = "1.4", .build = "212"}, m_marker);
+        writeBundle(m_new, BundleSpec{}, m_marker);
     }
 
     void beginsWithItsHeader()

@@ -1,11 +1,14 @@
 #include "kit/BundleSeal.h"
 #include "kit/SwapScript.h"
 #include "kit/UpdateManager.h"
+#include "platform/ProcessEnvironment.h"
 #include "tests/support/TestKeys.h"
 #include "tests/support/UpdateFixture.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -171,6 +174,25 @@ private slots:
         const QByteArray bytes = f.package();
         const UpdateManifest m = f.manifestFor(bytes);
         QVERIFY(offerAndCheck(f, m, bytes));
+
+        // Variables changed after the start, as the SANE set-up does, stay this process's own.
+        const QProcessEnvironment start = ProcessEnvironment::atStart();
+        const QStringList changed{"LD_LIBRARY_PATH", "LEAFTARN_NO_UPDATE_CHECKS",
+                                  "LEAFTARN_NACH_DEM_START"};
+        QVERIFY(start.contains("LEAFTARN_NO_UPDATE_CHECKS"));
+        QVERIFY(!start.contains("LEAFTARN_NACH_DEM_START"));
+        const auto restore = qScopeGuard([&] {
+            for (const QString &name : changed) {
+                if (start.contains(name))
+                    qputenv(name.toLatin1().constData(), start.value(name).toLocal8Bit());
+                else
+                    qunsetenv(name.toLatin1().constData());
+            }
+        });
+        ProcessEnvironment::set("LD_LIBRARY_PATH", f.installedBundle() + "/lib/leaftarn/sane");
+        qputenv("LEAFTARN_NO_UPDATE_CHECKS", "nach dem Start");
+        qputenv("LEAFTARN_NACH_DEM_START", "1");
+
         const QSet<QString> before = workFolders();
         QSignalSpy states(&f.manager(), &UpdateManager::stateChanged);
         f.manager().install();
@@ -181,8 +203,19 @@ private slots:
         QCOMPARE(QFileInfo(work).permissions() & 0x0077, 0);
         QVERIFY(readFile(work + "/tauschen.sh")
                     .startsWith("#!/bin/sh\n# TarnKit: LEAF-Update auf 1.5 (3)\n"));
+        // The script waits for the program to end.
+        QCOMPARE(AppBundle(f.installedBundle()).shortVersion(), std::optional<QString>("1.4"));
+        QVERIFY(!QFileInfo::exists(f.marker()));
 
+        f.endProgram();
         QTRY_COMPARE_WITH_TIMEOUT(readFile(f.marker()), QByteArray("1.5"), 20000);
+        const QStringList relaunched =
+            QString::fromLocal8Bit(readFile(environmentFile(f.marker()))).split('\n');
+        for (const QString &name : changed) {
+            const QStringList lines = relaunched.filter(QRegularExpression("^" + name + "="));
+            QCOMPARE(lines, start.contains(name) ? QStringList{name + "=" + start.value(name)}
+                                                 : QStringList());
+        }
         const AppBundle installed(f.installedBundle());
         QCOMPARE(installed.shortVersion(), std::optional<QString>("1.5"));
         QCOMPARE(installed.build(), std::optional<QString>("3"));
@@ -224,6 +257,7 @@ private slots:
         QCOMPARE(f.manager().state(), State::downloading(0));
         QCOMPARE((workFolders() - before).size(), 2);
         QTRY_COMPARE_WITH_TIMEOUT(f.terminations, 1, 20000);
+        f.endProgram();
         QTRY_COMPARE_WITH_TIMEOUT(readFile(f.marker()), QByteArray("1.5"), 20000);
     }
 

@@ -10,8 +10,7 @@ using namespace UpdatePackages;
 
 UpdateFixture::UpdateFixture()
 {
-    writeBundle(installedBundle(), BundleSpec{.version = "1.4", .build = "212"});
-    qputenv("LEAFTARN_TEST_MARKER", QFile::encodeName(marker()));
+    writeBundle(installedBundle(), BundleSpec{.version = "1.4", .build = "212"}, marker());
     m_standIn.start("/bin/sleep", {"600"});
     m_standIn.waitForStarted();
 }
@@ -46,10 +45,7 @@ UpdateEnvironment UpdateFixture::environment()
     env.allowLoopbackHttp = true;
     env.quitDelay = std::chrono::milliseconds(0);
     env.openUrl = [this](const QUrl &url) { opened << url; };
-    env.terminate = [this] {
-        ++terminations;
-        m_standIn.kill();
-    };
+    env.terminate = [this] { ++terminations; };
     return env;
 }
 
@@ -109,7 +105,7 @@ void UpdateFixture::answer(int status, const QByteArray &body)
 QByteArray UpdateFixture::package(const BundleSpec &spec)
 {
     const QString root = m_dir.path() + "/package-" + QString::number(++m_packages);
-    writeBundle(root + "/LeafTarn.app", spec);
+    writeBundle(root + "/LeafTarn.app", spec, marker());
     seal(root + "/LeafTarn.app", testSigner());
     return zip(root);
 }
@@ -119,4 +115,10 @@ bool UpdateFixture::checkNow()
     QSignalSpy finished(&manager(), &UpdateManager::checkFinished);
     manager().check(true);
     return finished.wait(20000);
+}
+
+void UpdateFixture::endProgram()
+{
+    m_standIn.kill();
+    m_standIn.waitForFinished();
 }

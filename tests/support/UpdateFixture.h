@@ -11,7 +11,8 @@
 
 // An update manager for an installed bundle 1.4 (212) in a temporary install folder, talking
 // to a loopback update service signed with the test key. Nothing is opened in a browser and
-// nothing quits: the swap script waits for a stand-in process that "quitting" ends.
+// nothing quits: the swap script waits for a stand-in process that only endProgram() ends, so a
+// test sees the script waiting before the swap.
 class UpdateFixture {
 public:
     UpdateFixture();
@@ -22,7 +23,8 @@ public:
     static void forgetStoredKeys();
 
     QString installedBundle() const { return m_dir.path() + "/install/LeafTarn.app"; }
-    // Where the installed or the new bundle's program writes its version when started.
+    // Where the installed or the new bundle's program writes its version when started (its
+    // environment goes to UpdatePackages::environmentFile of it).
     QString marker() const { return m_dir.path() + "/marker"; }
     ServiceConfiguration configuration() const;
     // The test environment: no loop, loopback http allowed, the stand-in process.
@@ -46,6 +48,8 @@ public:
     QByteArray package(const UpdatePackages::BundleSpec &spec = {});
     // Runs a user-initiated check to its end.
     bool checkNow();
+    // Ends the stand-in for the running program, as quitting after terminate would.
+    void endProgram();
 
     UpdateServer server;
     QList<QUrl> opened;

@@ -32,7 +32,21 @@ void writeFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-void writeBundle(const QString &dir, const BundleSpec &spec)
+namespace {
+
+QByteArray shellQuoted(const QString &text)
+{
+    return "'" + QFile::encodeName(text).replace("'", "'\\''") + "'";
+}
+
+} // namespace
+
+QString environmentFile(const QString &marker)
+{
+    return marker + ".env";
+}
+
+void writeBundle(const QString &dir, const BundleSpec &spec, const QString &marker)
 {
     QJsonObject info{{"shortVersion", spec.version}, {"localizations", QJsonArray{"de", "en"}}};
     if (spec.identifier)
@@ -41,8 +55,11 @@ void writeBundle(const QString &dir, const BundleSpec &spec)
         info.insert("build", *spec.build);
     writeFile(dir + "/Info.json", QJsonDocument(info).toJson());
     const QString program = dir + "/bin/leaftarn";
-    writeFile(program, "#!/bin/sh\nprintf '%s' '" + spec.version.toUtf8() +
-                           "' > \"$LEAFTARN_TEST_MARKER\"\n");
+    QByteArray text = "#!/bin/sh\n";
+    if (!marker.isEmpty())
+        text += "env > " + shellQuoted(environmentFile(marker)) + "\nprintf '%s' " +
+                shellQuoted(spec.version) + " > " + shellQuoted(marker) + "\n";
+    writeFile(program, text);
     QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner | QFile::ExeGroup |
                                        QFile::ExeOther);
     writeFile(dir + "/lib/libdemo.so.1", QByteArray(3000, 'L'));

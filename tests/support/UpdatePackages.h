@@ -16,9 +16,11 @@ struct BundleSpec {
     std::optional<QString> build = QStringLiteral("3");
 };
 
-// Writes a bundle folder: Info.json, bin/leaftarn (writes its version into the file named by
-// LEAFTARN_TEST_MARKER), lib/ with a library and a link to it, resources/.
-void writeBundle(const QString &dir, const BundleSpec &spec);
+// Writes a bundle folder: Info.json, bin/leaftarn, lib/ with a library and a link to it,
+// resources/. Given a marker path, bin/leaftarn writes its environment (`env`) to
+// environmentFile(marker) and then its version to marker; without one it does nothing.
+void writeBundle(const QString &dir, const BundleSpec &spec, const QString &marker = {});
+QString environmentFile(const QString &marker);
 // Writes dir/CodeSignature signed by signer.
 void seal(const QString &bundleDir, const EnvelopeSigner &signer);
 // The test key pair's signer.
