@@ -1,9 +1,10 @@
 #include "platform/SystemDesktopActions.h"
 
+#include "platform/UrlOpener.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 
 namespace {
@@ -14,9 +15,7 @@ const QString fileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 } // namespace
 
 SystemDesktopActions::SystemDesktopActions(QObject *parent)
-    : SystemDesktopActions(
-          QDBusConnection::sessionBus(), [](const QUrl &url) { QDesktopServices::openUrl(url); },
-          parent)
+    : SystemDesktopActions(QDBusConnection::sessionBus(), UrlOpener::open, parent)
 {
 }
 

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <functional>
 
-// The desktop's own handlers: URLs go to QDesktopServices; revealing asks the file manager over
+// The desktop's own handlers: URLs go to UrlOpener; revealing asks the file manager over
 // D-Bus (org.freedesktop.FileManager1.ShowItems) and opens the item's folder when no file
 // manager answers. GUI thread.
 class SystemDesktopActions : public QObject, public DesktopActions {
@@ -15,7 +15,7 @@ class SystemDesktopActions : public QObject, public DesktopActions {
 public:
     using Opener = std::function<void(const QUrl &)>;
 
-    // The session bus and QDesktopServices::openUrl.
+    // The session bus and UrlOpener::open.
     explicit SystemDesktopActions(QObject *parent = nullptr);
     // Another bus and opener, for tests.
     SystemDesktopActions(QDBusConnection bus, Opener opener, QObject *parent = nullptr);

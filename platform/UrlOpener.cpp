@@ -1,0 +1,32 @@
+#include "platform/UrlOpener.h"
+
+#include "platform/ProcessEnvironment.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace UrlOpener {
+
+bool open(const QUrl &url)
+{
+    // An absolute URL begins with its scheme, so it cannot pass for an option.
+    if (!url.isValid() || url.isRelative())
+        return false;
+    const QProcessEnvironment env = ProcessEnvironment::atStart();
+    const QString opener = QStandardPaths::findExecutable(
+        "xdg-open", env.value("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    QProcess process;
+    process.setProgram(opener);
+    process.setArguments({url.toString(QUrl::FullyEncoded)});
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+} // namespace UrlOpener
