@@ -223,7 +223,8 @@ private slots:
         UpdateManager &manager = f.makeManager(env);
         QSignalSpy window(&manager, &UpdateManager::windowRequested);
         QSignalSpy finished(&manager, &UpdateManager::checkFinished);
-        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 3, 20000);
+        // Checks come every 30 ms, so the count may pass 3 between two looks.
+        QTRY_VERIFY_WITH_TIMEOUT(finished.count() >= 3, 20000);
         QCOMPARE(window.count(), 1);
         QCOMPARE(UserDefaults().stringValue(UpdateManager::notifiedKey), QString("1.5 (3)"));
         QCOMPARE(manager.available()->label(), QString("1.5 (3)"));
