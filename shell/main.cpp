@@ -1,4 +1,5 @@
 #include "shell/LeafTarnApp.h"
+#include "shell/QtTranslation.h"
 #include "shell/QuitOnSignal.h"
 #include "shell/SingleInstance.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName("LeafTarn");
     QApplication::setApplicationName("LeafTarn");
     QApplication::setApplicationDisplayName("LeafTarn");
+    QtTranslation::install();
 
     SingleInstance instance;
     if (instance.handOverToRunning())

@@ -1,4 +1,5 @@
 #include "shell/LeafTarnApp.h"
+#include "shell/QtTranslation.h"
 #include "shell/SetupWizard.h"
 #include "tests/support/FakeScannerDriver.h"
 #include "workspace/ContentView.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -86,6 +88,11 @@ private slots:
         QTest::newRow("tutorial") << "stackTutorialAction"
                                   << QString::fromUtf8("Erst alles scannen, dann trennen …")
                                   << QKeySequence();
+        // Offscreen there is no tray: the panel's switches are in the LeafTarn menu.
+        QTest::newRow("start at login") << "startAtLoginAction"
+                                        << "Beim Login starten" << QKeySequence();
+        QTest::newRow("window at start") << "openWindowAtLaunchAction"
+                                         << "Fenster beim Start" << QKeySequence();
     }
     void menuEntries()
     {
@@ -204,6 +211,14 @@ private slots:
         app.model()->startScan(false);
         QTRY_VERIFY(main->isVisible());
         QTRY_COMPARE(app.model()->documents().size(), 1);
+    }
+
+    void qtTextsAreGerman()
+    {
+        QVERIFY(QtTranslation::install());
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+        QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), "Speichern");
     }
 
     void reopenBringsTheClosedWindowBack()
