@@ -254,9 +254,8 @@ void LeafTarnApp::reopen()
         openMainWindow();
         return;
     }
+    // With a window on screen nothing changes; else the delegate brings the main window up.
     m_delegate.applicationShouldHandleReopen(visible);
-    if (m_main && !m_main->isVisible())
-        m_main->present();
 }
 
 void LeafTarnApp::openPreviewWindow()
