@@ -1,9 +1,11 @@
 // Writes a 10-page A4 colour document at 300 dpi with and without text recognition, the same
-// pages through ocrmypdf for comparison, and the pages as line art. One line per figure, each
-// the median over the runs.
+// pages through ocrmypdf for comparison, and the pages as line art; and how long an export
+// takes to stop once cancelled during recognition. One line per figure, each the median over
+// the runs.
 //
 //   bench_pdf_export [runs without recognition] [runs with recognition]
 
+#include "engine/CancelFlag.h"
 #include "engine/PDFExporter.h"
 #include "tests/support/TextPageFixture.h"
 
@@ -13,8 +15,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -45,9 +49,26 @@ Figures measure(const QList<ScannedPage> &pages, const QString &path, bool ocr, 
     return {median(seconds), QFileInfo(path).size() / 1024.0 / pages.size()};
 }
 
+// Seconds from the cancel request, made while the pages are being recognised, until the export
+// returns.
+double cancelDelay(const QList<ScannedPage> &pages, const QString &path, int runs)
+{
+    QList<double> seconds;
+    for (int i = 0; i < runs; ++i) {
+        CancelFlag cancel;
+        std::thread exporting([&] { PDFExporter::exportPages(pages, path, true, &cancel); });
+        QThread::msleep(2000);
+        QElapsedTimer timer;
+        timer.start();
+        cancel.set(true);
+        exporting.join();
+        seconds << timer.nsecsElapsed() / 1e9;
+    }
+    return median(seconds);
+}
+
 // Seconds per page of ocrmypdf on the pages of input; negative when it fails.
-double ocrmypdf(const QString &input, const QString &output, int runs,
-                const QStringList &extra = {})
+double ocrmypdf(const QString &input, const QString &output, int runs)
 {
     QList<double> seconds;
     for (int i = 0; i < runs; ++i) {
@@ -55,8 +76,7 @@ double ocrmypdf(const QString &input, const QString &output, int runs,
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer timer;
         timer.start();
-        p.start("ocrmypdf",
-                QStringList{"-q", "-l", "deu+eng"} + extra + QStringList{input, output});
+        p.start("ocrmypdf", {"-q", "-l", "deu+eng", input, output});
         if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
             return -1;
         seconds << timer.nsecsElapsed() / 1e9 / pageCount;
@@ -106,15 +126,9 @@ int main(int argc, char **argv)
                 std::printf("with recognition, time against ocrmypdf: %.2f\n",
                             ocr.secondsPerPage / theirs);
             }
-            // One page at a time, as the writer works.
-            const double serial =
-                ocrmypdf(plainPdf, dir.filePath("ocrmypdf-1.pdf"), ocrRuns, {"-j", "1"});
-            if (serial > 0) {
-                std::printf("ocrmypdf -l deu+eng -j 1, same pages: %.3f s/page\n", serial);
-                std::printf("with recognition, time against ocrmypdf -j 1: %.2f\n",
-                            ocr.secondsPerPage / serial);
-            }
         }
+        std::printf("cancelled during recognition: %.2f s until the export returns\n",
+                    cancelDelay(colour, dir.filePath("abbruch.pdf"), ocrRuns));
 
         const Figures lineArt =
             measure(letters(QImage::Format_Mono), dir.filePath("strich.pdf"), false, plainRuns);

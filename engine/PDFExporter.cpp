@@ -1,4 +1,5 @@
 #include "engine/PDFExporter.h"
+#include "engine/CancelFlag.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -6,15 +7,25 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <hpdf_doc.h>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,6 +34,10 @@ constexpr int jpegQuality = 75;
 // The library refuses pages outside this range (points).
 constexpr double minPageSide = 3;
 constexpr double maxPageSide = HPDF_MAX_PAGE_SIZE;
+// The engine reads best at about this resolution; finer scans are reduced to it.
+constexpr int recognitionDpi = 300;
+// How often the writer looks at the cancel request while it waits for a page's text.
+constexpr std::chrono::milliseconds cancelPoll(50);
 
 // Characters 0x80…0x9F of WinAnsiEncoding; 0 where the code is unused.
 constexpr char16_t winAnsiHigh[32] = {
@@ -213,6 +228,133 @@ Engine loadEngine()
     return engine;
 }
 
+// Debian's engine runs each network layer on an OpenMP team of its own; with a worker per
+// core that only makes the threads wait for each other, so this thread's pages run on it
+// alone. The runtime comes with the engine's library: looked up, not linked.
+void limitEngineThreads()
+{
+    using SetMaxActiveLevels = void (*)(int);
+    static const auto setMaxActiveLevels =
+        reinterpret_cast<SetMaxActiveLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (setMaxActiveLevels)
+        setMaxActiveLevels(0);
+}
+
+// The page as the engine reads it fastest and best: 8-bit gray at no more than
+// recognitionDpi. dpi becomes the resolution of the copy.
+QImage recognitionImage(const QImage &image, int &dpi)
+{
+    QImage gray = compactImage(image);
+    if (gray.format() != QImage::Format_Grayscale8)
+        gray = gray.convertToFormat(QImage::Format_Grayscale8);
+    if (dpi > recognitionDpi) {
+        const double scale = double(recognitionDpi) / dpi;
+        gray = gray.scaled(std::max(1, qRound(gray.width() * scale)),
+                           std::max(1, qRound(gray.height() * scale)), Qt::IgnoreAspectRatio,
+                           Qt::SmoothTransformation);
+        dpi = recognitionDpi;
+    }
+    return gray;
+}
+
+bool isSet(const CancelFlag *flag)
+{
+    return flag && flag->value();
+}
+
+// Recognises the pages of one export on worker threads, one per core but no more than there
+// are pages, each with an engine of its own that it loads once. The workers take the pages in
+// list order; the writer collects each page's lines in turn.
+class RecognitionPool {
+public:
+    RecognitionPool(const QList<ScannedPage> &pages, const CancelFlag *cancel)
+        : m_pages(pages), m_cancel(cancel), m_lines(size_t(pages.size()))
+    {
+        const qsizetype workers =
+            std::min<qsizetype>(std::max(1, QThread::idealThreadCount()), pages.size());
+        try {
+            for (qsizetype i = 0; i < workers; ++i)
+                m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            // Fewer threads than asked for; without any, take() recognises on the caller's.
+        }
+    }
+    ~RecognitionPool()
+    {
+        m_stopping = true;
+        for (std::thread &worker : m_workers)
+            worker.join();
+    }
+    RecognitionPool(const RecognitionPool &) = delete;
+    RecognitionPool &operator=(const RecognitionPool &) = delete;
+
+    // The lines of page index once it is recognised; nullopt when the export is cancelled
+    // first.
+    std::optional<QList<PDFExporter::TextLine>> take(qsizetype index)
+    {
+        if (m_workers.empty()) {
+            const ScannedPage &page = m_pages[index];
+            auto lines = PDFExporter::recognizeText(page.image, page.dpi, nullptr,
+                                                    [this] { return stopped(); });
+            return stopped() ? std::nullopt : std::optional(std::move(lines));
+        }
+        std::unique_lock lock(m_lock);
+        while (!m_lines[size_t(index)]) {
+            if (isSet(m_cancel))
+                return std::nullopt;
+            m_ready.wait_for(lock, cancelPoll);
+        }
+        return std::move(m_lines[size_t(index)]);
+    }
+
+private:
+    bool stopped() const { return m_stopping || isSet(m_cancel); }
+
+    void work()
+    {
+        Engine engine;
+        bool loaded = false;
+        for (;;) {
+            const qsizetype index = m_next++;
+            if (index >= m_pages.size() || stopped())
+                return;
+            const ScannedPage &page = m_pages[index];
+            QList<PDFExporter::TextLine> lines;
+            try {
+                if (!loaded) {
+                    engine = loadEngine();
+                    loaded = true;
+                }
+                if (engine)
+                    lines = PDFExporter::recognizeText(page.image, page.dpi, engine.get(),
+                                                       [this] { return stopped(); });
+            } catch (const std::exception &) {
+                // This page stays without text; the next one gets a fresh engine.
+                engine.reset();
+                loaded = false;
+                lines.clear();
+            }
+            // Lines cut short by a stop are no page's text.
+            if (stopped())
+                return;
+            {
+                std::lock_guard lock(m_lock);
+                m_lines[size_t(index)] = std::move(lines);
+            }
+            m_ready.notify_all();
+        }
+    }
+
+    const QList<ScannedPage> &m_pages;
+    const CancelFlag *const m_cancel;
+    std::atomic<qsizetype> m_next = 0;
+    std::atomic<bool> m_stopping = false;
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::vector<std::optional<QList<PDFExporter::TextLine>>> m_lines;
+    std::vector<std::thread> m_workers;
+};
+
 } // namespace
 
 QRectF PDFExporter::mediaBox(const QSize &pixels, int dpi)
@@ -221,7 +363,8 @@ QRectF PDFExporter::mediaBox(const QSize &pixels, int dpi)
                   double(pixels.height()) / double(dpi) * 72);
 }
 
-void PDFExporter::exportPages(const QList<ScannedPage> &pages, const QString &path, bool ocr)
+bool PDFExporter::exportPages(const QList<ScannedPage> &pages, const QString &path, bool ocr,
+                              const CancelFlag *cancel)
 {
     for (qsizetype i = 0; i < pages.size(); ++i) {
         const ScannedPage &page = pages[i];
@@ -252,9 +395,13 @@ void PDFExporter::exportPages(const QList<ScannedPage> &pages, const QString &pa
         throw ExportError("PDF-Kontext konnte nicht erstellt werden.");
 
     const ExportError writeFailed("Datei kann nicht geschrieben werden: " + path);
-    Engine engine;
-    bool engineLoaded = false;
-    for (const ScannedPage &scanned : pages) {
+    std::optional<RecognitionPool> recognition;
+    if (ocr && !pages.isEmpty())
+        recognition.emplace(pages, cancel);
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        if (isSet(cancel))
+            return false;
+        const ScannedPage &scanned = pages[i];
         const QRectF box = mediaBox(scanned.image.size(), scanned.dpi);
         HPDF_Page page = HPDF_AddPage(doc.get());
         HPDF_Page_SetWidth(page, HPDF_REAL(box.width()));
@@ -263,44 +410,65 @@ void PDFExporter::exportPages(const QList<ScannedPage> &pages, const QString &pa
         if (!image || doc.failed())
             throw writeFailed;
         HPDF_Page_DrawImage(page, image, 0, 0, HPDF_REAL(box.width()), HPDF_REAL(box.height()));
-        if (ocr) {
-            if (!engineLoaded) {
-                engine = loadEngine();
-                engineLoaded = true;
-            }
-            if (engine)
-                drawTextLayer(recognizeText(scanned.image, scanned.dpi, engine.get()), doc.get(),
-                              page, box);
+        if (recognition) {
+            const auto lines = recognition->take(i);
+            if (!lines)
+                return false;
+            drawTextLayer(*lines, doc.get(), page, box);
         }
         if (doc.failed())
             throw writeFailed;
     }
-    engine.reset();
+    recognition.reset();
 
     // The library always adds itself as producer; the file names only its creator.
     HPDF_Dict_RemoveElement(doc.get()->info, "Producer");
+    if (isSet(cancel))
+        return false;
     if (HPDF_SaveToFile(doc.get(), target.path().constData()) != HPDF_OK)
         throw writeFailed;
+    if (isSet(cancel))
+        return false;
     target.commit();
+    return true;
 }
 
 QList<PDFExporter::TextLine> PDFExporter::recognizeText(const QImage &image, int dpi,
-                                                        tesseract::TessBaseAPI *engine)
+                                                        tesseract::TessBaseAPI *engine,
+                                                        const std::function<bool()> &stop)
 {
-    Engine own;
-    if (!engine) {
-        own = loadEngine();
-        engine = own.get();
-    }
-    if (!engine || image.isNull() || dpi < 1)
+    if (image.isNull() || dpi < 1)
         return {};
-    const QImage pixels = compactImage(image);
-    const int depth = pixels.format() == QImage::Format_RGB888 ? 3 : 1;
-    engine->SetImage(pixels.constBits(), pixels.width(), pixels.height(), depth,
-                     int(pixels.bytesPerLine()));
-    engine->SetSourceResolution(dpi);
-    QList<TextLine> lines;
-    if (engine->Recognize(nullptr) == 0) {
+    try {
+        limitEngineThreads();
+        Engine own;
+        if (!engine) {
+            own = loadEngine();
+            engine = own.get();
+        }
+        if (!engine)
+            return {};
+        int sourceDpi = dpi;
+        const QImage pixels = recognitionImage(image, sourceDpi);
+        // Each page is read on its own, whichever pages the engine read before.
+        engine->ClearAdaptiveClassifier();
+        engine->SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1,
+                         int(pixels.bytesPerLine()));
+        engine->SetSourceResolution(sourceDpi);
+        struct Clearing {
+            tesseract::TessBaseAPI *engine;
+            ~Clearing() { engine->Clear(); }
+        } clearing{engine};
+
+        tesseract::ETEXT_DESC monitor;
+        monitor.cancel = [](void *check, int) {
+            return (*static_cast<const std::function<bool()> *>(check))();
+        };
+        monitor.cancel_this = const_cast<std::function<bool()> *>(&stop);
+        if (engine->Recognize(stop ? &monitor : nullptr) != 0 || (stop && stop()))
+            return {};
+
+        QList<TextLine> lines;
         std::unique_ptr<tesseract::ResultIterator> it(engine->GetIterator());
         const double w = pixels.width(), h = pixels.height();
         if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
@@ -319,9 +487,10 @@ QList<PDFExporter::TextLine> PDFExporter::recognizeText(const QImage &image, int
                                            (bottom - top) / h)});
             } while (it->Next(tesseract::RIL_TEXTLINE));
         }
+        return lines;
+    } catch (const std::exception &) {
+        return {};
     }
-    engine->Clear();
-    return lines;
 }
 
 void PDFExporter::drawTextLayer(const QList<TextLine> &lines, HPDF_Doc doc, HPDF_Page page,

@@ -33,7 +33,8 @@ ScannerHub &ScanModel::QueueSide::scanner()
 ScanModel::ScanModel(DriverFactory drivers, UserDefaults *defaults, QObject *parent)
     : QObject(parent), m_defaults(defaults),
       m_queueSide(std::make_shared<QueueSide>(QueueSide{std::move(drivers), nullptr})),
-      m_queue(std::make_unique<ScannerQueue>()), m_cancelFlag(std::make_shared<CancelFlag>())
+      m_queue(std::make_unique<ScannerQueue>()), m_cancelFlag(std::make_shared<CancelFlag>()),
+      m_exportCancel(std::make_shared<CancelFlag>())
 {
     m_replyPath.m_receiver =
         std::shared_ptr<QObject>(new QObject, [](QObject *receiver) { receiver->deleteLater(); });
@@ -57,6 +58,8 @@ ScanModel::~ScanModel()
     // A running batch sees the flag and returns; the drivers are destroyed on the queue, after
     // every job that still holds them.
     m_cancelFlag->set(true);
+    // A running save stops and leaves the target as it was.
+    m_exportCancel->set(true);
     m_queue->submit([side = std::move(m_queueSide)] {
         side->hub.reset();
         side->makeDrivers = nullptr;

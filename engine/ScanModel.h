@@ -265,6 +265,8 @@ private:
         bool ocr = true;
         bool keep = false;
         std::function<void()> completion;
+        // Set when the model goes away, so the export stops without writing.
+        std::shared_ptr<const CancelFlag> cancel;
     };
     static void exportDocument(const ReplyPath &reply, SaveRequest request);
     void finishExport(const std::optional<QString> &error, const SaveRequest &request);
@@ -295,6 +297,7 @@ private:
     std::shared_ptr<QueueSide> m_queueSide;
     std::unique_ptr<ScannerQueue> m_queue;
     std::shared_ptr<CancelFlag> m_cancelFlag;
+    std::shared_ptr<CancelFlag> m_exportCancel;
     ReplyPath m_replyPath;
     QTimer *m_pollTimer = nullptr;
     bool m_pollInFlight = false;

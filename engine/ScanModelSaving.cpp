@@ -26,7 +26,7 @@ void ScanModel::saveDocument(const ScanDocument &document, const QUrl &file, boo
     setState(State::exporting());
     setStatusMessage(m_ocrEnabled ? QStringLiteral("Erkenne Text und schreibe PDF…")
                                   : QStringLiteral("Schreibe PDF…"));
-    SaveRequest request{document, file, m_ocrEnabled, keep, std::move(completion)};
+    SaveRequest request{document, file, m_ocrEnabled, keep, std::move(completion), m_exportCancel};
     QThreadPool::globalInstance()->start(
         [reply = replyPath(), request = std::move(request)]() mutable {
             exportDocument(reply, std::move(request));
@@ -37,7 +37,9 @@ void ScanModel::exportDocument(const ReplyPath &reply, SaveRequest request)
 {
     std::optional<QString> error;
     try {
-        PDFExporter::exportPages(request.document.pages, request.file.toLocalFile(), request.ocr);
+        if (!PDFExporter::exportPages(request.document.pages, request.file.toLocalFile(),
+                                      request.ocr, request.cancel.get()))
+            return;
     } catch (const EngineError &e) {
         error = e.description();
     } catch (const std::exception &e) {

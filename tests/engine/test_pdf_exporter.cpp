@@ -1,3 +1,4 @@
+#include "engine/CancelFlag.h"
 #include "engine/PDFExporter.h"
 #include "tests/support/TextPageFixture.h"
 
@@ -10,9 +11,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using TextLine = PDFExporter::TextLine;
 Q_DECLARE_METATYPE(ScannedPage)
@@ -38,9 +41,17 @@ QString info(const QString &pdf, const QStringList &extra = {})
     return QString::fromUtf8(run("pdfinfo", extra + QStringList{pdf}).out);
 }
 
-QString text(const QString &pdf)
+// pdftotext's options for page (1-based) alone; none for the whole file.
+QStringList pageRange(int page)
 {
-    return QString::fromUtf8(run("pdftotext", {"-enc", "UTF-8", pdf, "-"}).out);
+    return page ? QStringList{"-f", QString::number(page), "-l", QString::number(page)}
+                : QStringList{};
+}
+
+QString text(const QString &pdf, int page = 0)
+{
+    const QStringList range = pageRange(page);
+    return QString::fromUtf8(run("pdftotext", range + QStringList{"-enc", "UTF-8", pdf, "-"}).out);
 }
 
 // The document information dictionary as qpdf reads it ("/Creator": "u:LeafTarn", …).
@@ -91,12 +102,14 @@ struct Word {
     QString text;
     QRectF box;
 };
-QList<Word> words(const QString &pdf)
+QList<Word> words(const QString &pdf, int page = 0)
 {
     QList<Word> out;
     static const QRegularExpression re(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-    const QString html = QString::fromUtf8(run("pdftotext", {"-bbox", pdf, "-"}).out);
+    const QStringList range = pageRange(page);
+    const QString html =
+        QString::fromUtf8(run("pdftotext", range + QStringList{"-bbox", pdf, "-"}).out);
     for (auto it = re.globalMatch(html); it.hasNext();) {
         const auto m = it.next();
         const QPointF a(m.captured(1).toDouble(), m.captured(2).toDouble());
@@ -294,6 +307,87 @@ private slots:
         const QImage a = render(withText, 72, path("a")), b = render(without, 72, path("b"));
         QVERIFY(!a.isNull());
         QCOMPARE(a, b);
+    }
+
+    // More pages than cores, in every kind and at two resolutions: each page's text lands on
+    // that page, in order, whichever worker read it.
+    void pagesRecognisedTogetherKeepTheirOwnText()
+    {
+        const QList<QImage::Format> formats = {QImage::Format_RGB888, QImage::Format_Grayscale8,
+                                               QImage::Format_Mono, QImage::Format_ARGB32};
+        const int count = std::max(QThread::idealThreadCount() + 3, 8);
+        QList<ScannedPage> pages;
+        QStringList markers;
+        for (int i = 0; i < count; ++i) {
+            const int dpi = i % 3 == 2 ? 600 : 300;
+            markers << QString("Blatt %1 Straße").arg(101 + i);
+            pages << ScannedPage(TextPageFixture::page(QSize(1240, 300) * dpi / 300, dpi,
+                                                       {markers.last()}, 14,
+                                                       formats[i % formats.size()]),
+                                 dpi);
+        }
+        const QString pdf = path("Stapel.pdf");
+        QVERIFY(PDFExporter::exportPages(pages, pdf, true));
+        QVERIFY(qpdfClean(pdf));
+        for (int i = 0; i < count; ++i) {
+            const QString found = text(pdf, i + 1);
+            QVERIFY2(found.contains(markers[i]),
+                     qPrintable(QString("page %1: %2").arg(i + 1).arg(found)));
+            for (int j = 0; j < count; ++j)
+                QVERIFY2(j == i || !found.contains(QString::number(101 + j)),
+                         qPrintable(QString("page %1: %2").arg(i + 1).arg(found)));
+        }
+        // The finer page, read at a reduced resolution, has its line where it is printed:
+        // the baseline 1 cm + one line step from the top.
+        const double baseline = 72 / 2.54 + 14 * 1.6;
+        const QList<Word> placed = words(pdf, 3);
+        QCOMPARE(placed.size(), 3);
+        for (const Word &w : placed)
+            QVERIFY2(w.box.top() > baseline - 14 * 1.1 && w.box.bottom() < baseline + 14 * 0.5 &&
+                         w.box.left() > 72 / 2.54 - 3,
+                     qPrintable(
+                         QString("%1 at %2…%3").arg(w.text).arg(w.box.top()).arg(w.box.bottom())));
+    }
+
+    // A cancelled export writes nothing and leaves the old file, whether the request comes
+    // before it starts or while its pages are being read.
+    void cancelLeavesTheOldFile_data()
+    {
+        QTest::addColumn<bool>("whileRunning");
+        QTest::newRow("before the start") << false;
+        QTest::newRow("while recognising") << true;
+    }
+    void cancelLeavesTheOldFile()
+    {
+        QFETCH(bool, whileRunning);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("Belege.pdf");
+        QFile old(pdf);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alter Inhalt");
+        old.close();
+        // Twice as many pages as workers, so that some wait for a free one.
+        const QList<QImage> letters = {TextPageFixture::letter(300, 0),
+                                       TextPageFixture::letter(300, 1)};
+        QList<ScannedPage> pages;
+        for (int i = 0; i < std::max(QThread::idealThreadCount() * 2, 4); ++i)
+            pages << ScannedPage(letters[i % 2], 300);
+
+        CancelFlag cancel;
+        cancel.set(!whileRunning);
+        std::optional<bool> written;
+        std::thread exporting(
+            [&] { written = PDFExporter::exportPages(pages, pdf, true, &cancel); });
+        if (whileRunning) {
+            // The new file's temporary twin shows that the export is under way.
+            QTRY_VERIFY(leftoverFiles(dir.path()).size() == 2);
+            QTest::qWait(500);
+            cancel.set(true);
+        }
+        exporting.join();
+        QCOMPARE(written, std::optional(false));
+        QCOMPARE(readAll(pdf), QByteArray("alter Inhalt"));
+        QCOMPARE(leftoverFiles(dir.path()), QStringList{"Belege.pdf"});
     }
 
     void recognizesLinesWithNormalisedBoxes()

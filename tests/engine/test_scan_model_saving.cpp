@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 
@@ -261,6 +263,35 @@ private slots:
         m.setOcrEnabled(false);
         waitIdle(m);
         QVERIFY(pdfText(file.toLocalFile()).contains(QString::fromUtf8("Größe")));
+    }
+
+    // The model going away while it saves (the program quits) stops the export: no file and
+    // nothing left behind, and the completion never runs.
+    void closingTheModelStopsTheSave()
+    {
+        ModelFixture f;
+        ScanModel &m = f.model();
+        Log log;
+        prepare(m, log);
+        m.setOcrEnabled(true);
+        const QImage letter = TextPageFixture::letter(300, 0);
+        QList<ScannedPage> pages;
+        for (int i = 0; i < std::max(QThread::idealThreadCount() * 2, 4); ++i)
+            pages << ScannedPage(letter, 300);
+        m.setDocuments(
+            {ScanDocument{QUuid::createUuid(), 1, QDateTime::currentDateTime(), pages, "a"}});
+        QTemporaryDir dir;
+        const QUrl file = QUrl::fromLocalFile(dir.filePath("Belege.pdf"));
+        bool completed = false;
+        m.saveDocument(m.documents().first(), file, false, [&] { completed = true; });
+        // The temporary file shows that the export is under way.
+        QTRY_COMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        f.resetModel();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(120000));
+        QCoreApplication::processEvents();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QVERIFY(!completed);
+        QVERIFY(log.records.isEmpty());
     }
 };
 
