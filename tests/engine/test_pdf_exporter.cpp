@@ -119,6 +119,13 @@ QList<Word> words(const QString &pdf, int page = 0)
     return out;
 }
 
+// A file standing where the new one is to go.
+bool writeOldFile(const QString &path)
+{
+    QFile old(path);
+    return old.open(QIODevice::WriteOnly) && old.write("alter Inhalt") == 12;
+}
+
 QStringList leftoverFiles(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -362,10 +369,7 @@ private slots:
         QFETCH(bool, whileRunning);
         QTemporaryDir dir;
         const QString pdf = dir.filePath("Belege.pdf");
-        QFile old(pdf);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("alter Inhalt");
-        old.close();
+        QVERIFY(writeOldFile(pdf));
         // Twice as many pages as workers, so that some wait for a free one.
         const QList<QImage> letters = {TextPageFixture::letter(300, 0),
                                        TextPageFixture::letter(300, 1)};
@@ -460,10 +464,7 @@ private slots:
     void replacesAnExistingFileKeepingItsMode()
     {
         const QString pdf = path("Alt.pdf");
-        QFile old(pdf);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("alter Inhalt");
-        old.close();
+        QVERIFY(writeOldFile(pdf));
         QVERIFY(::chmod(QFile::encodeName(pdf).constData(), 0640) == 0);
         PDFExporter::exportPages({blankPage(200, 200, 100)}, pdf, false);
         QVERIFY(readAll(pdf).startsWith("%PDF-"));
@@ -517,10 +518,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pdf = dir.filePath("Belege.pdf");
-        QFile old(pdf);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("alter Inhalt");
-        old.close();
+        QVERIFY(writeOldFile(pdf));
 
         const QImage page = TextPageFixture::letter(150, 0);
         rlimit saved{};
