@@ -1,5 +1,7 @@
 #include "engine/imaging/GrayThumbnail.h"
 
+#include "engine/imaging/Avx2.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +36,66 @@ QImage readable(const QImage &image)
     }
 }
 
+// 8-bit luma exactly as OpenCV's colour conversion computes it: 15-bit weights of R, G and B,
+// rounded. c0…c2 weight the pixel's first three bytes.
+struct LumaWeights {
+    int c0, c1, c2;
+};
+constexpr LumaWeights kRgbFirst{9798, 19235, 3735}, kBgrFirst{3735, 19235, 9798};
+
+inline uint8_t luma(const uint8_t *p, LumaWeights w)
+{
+    return uint8_t((p[0] * w.c0 + p[1] * w.c1 + p[2] * w.c2 + (1 << 14)) >> 15);
+}
+
+#if IMAGING_AVX2
+// Eight pixels of CN bytes at p, four in each 128-bit half (three-byte pixels packed in its
+// first 12 bytes), taken to luma: (byte 0, byte 1) and (byte 2, 1) as 16-bit pairs against
+// (c0, c1) and (c2, rounding), one 32-bit lane each.
+template <int CN>
+IMAGING_AVX2_FUNCTION inline __m256i lumaLanes(const uint8_t *p, __m256i first, __m256i second)
+{
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    if constexpr (CN == 3) // 24 bytes: the first four pixels to the low half, four to the high
+        v = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0));
+    constexpr char a = 0, b = CN, c = 2 * CN, d = 3 * CN;
+    const __m256i pair01 =
+        _mm256_shuffle_epi8(v, _mm256_setr_epi8(a, -1, a + 1, -1, b, -1, b + 1, -1, c, -1, c + 1,
+                                                -1, d, -1, d + 1, -1, a, -1, a + 1, -1, b, -1,
+                                                b + 1, -1, c, -1, c + 1, -1, d, -1, d + 1, -1));
+    const __m256i pair2 = _mm256_or_si256(
+        _mm256_shuffle_epi8(v, _mm256_setr_epi8(a + 2, -1, -1, -1, b + 2, -1, -1, -1, c + 2, -1, -1,
+                                                -1, d + 2, -1, -1, -1, a + 2, -1, -1, -1, b + 2, -1,
+                                                -1, -1, c + 2, -1, -1, -1, d + 2, -1, -1, -1)),
+        _mm256_set1_epi32(1 << 16));
+    return _mm256_srli_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(pair01, first), _mm256_madd_epi16(pair2, second)), 15);
+}
+
+template <int CN>
+IMAGING_AVX2_FUNCTION void lumaRowAvx2(const uint8_t *src, uint8_t *dst, int width, LumaWeights w)
+{
+    const __m256i first = _mm256_set1_epi32((w.c1 << 16) | w.c0);
+    const __m256i second = _mm256_set1_epi32(((1 << 14) << 16) | w.c2);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int x = 0;
+    // 32 pixels a round; three-byte pixels load 8 bytes beyond their last one.
+    for (; (x + 32) * CN + (CN == 3 ? 8 : 0) <= width * CN; x += 32) {
+        const uint8_t *p = src + x * CN;
+        const __m256i a = lumaLanes<CN>(p, first, second);
+        const __m256i b = lumaLanes<CN>(p + 8 * CN, first, second);
+        const __m256i c = lumaLanes<CN>(p + 16 * CN, first, second);
+        const __m256i d = lumaLanes<CN>(p + 24 * CN, first, second);
+        const __m256i bytes =
+            _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x),
+                            _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    for (; x < width; ++x)
+        dst[x] = luma(src + x * CN, w);
+}
+#endif
+
 // Rows of a readable image as 8-bit luma, converted a block of rows at a time. Rows must be
 // asked for in ascending order (repeats allowed); a row's pointer is valid until the next call.
 class GrayRows {
@@ -49,6 +111,7 @@ public:
         case QImage::Format_BGR888:
             m_code = cv::COLOR_BGR2GRAY;
             m_channels = 3;
+            m_blueFirst = true;
             break;
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
@@ -56,6 +119,7 @@ public:
             // 0xAARRGGBB words: B, G, R, A in memory on little-endian machines.
             m_code = little ? cv::COLOR_BGRA2GRAY : -1;
             m_channels = 4;
+            m_blueFirst = true;
             break;
         case QImage::Format_RGBX8888:
         case QImage::Format_RGBA8888:
@@ -89,6 +153,14 @@ public:
             const int n = std::min(kBlock, m_image.height() - y);
             if (m_mono)
                 unpack(y, n);
+#if IMAGING_AVX2
+            else if (hasAvx2())
+                for (int i = 0; i < n; ++i)
+                    (m_channels == 3 ? lumaRowAvx2<3>
+                                     : lumaRowAvx2<4>)(m_image.constScanLine(y + i),
+                                                       m_block.ptr<uint8_t>(i), m_image.width(),
+                                                       m_blueFirst ? kBgrFirst : kRgbFirst);
+#endif
             else
                 cv::cvtColor(cv::Mat(n, m_image.width(), CV_8UC(m_channels),
                                      const_cast<uchar *>(m_image.constScanLine(y)),
@@ -118,6 +190,7 @@ private:
     QImage m_image;
     int m_code = -1;
     int m_channels = 1;
+    bool m_blueFirst = false;
     bool m_mono = false;
     uint8_t m_monoGray[2] = {0, 255}; // Qt's own table when an image has none
     cv::Mat m_block;
@@ -161,6 +234,29 @@ void accumulate(uint32_t *__restrict acc, const uint8_t *__restrict src, int n, 
         acc[i] += uint16_t(uint16_t(src[i]) * weight);
 }
 
+#if IMAGING_AVX2
+IMAGING_AVX2_FUNCTION void accumulateAvx2(uint32_t *__restrict acc, const uint8_t *__restrict src,
+                                          int n, uint16_t weight)
+{
+    const __m256i w = _mm256_set1_epi16(short(weight));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i products = _mm256_mullo_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i))), w);
+        __m256i *low = reinterpret_cast<__m256i *>(acc + i), *high = low + 1;
+        _mm256_storeu_si256(
+            low, _mm256_add_epi32(_mm256_loadu_si256(low),
+                                  _mm256_cvtepu16_epi32(_mm256_castsi256_si128(products))));
+        _mm256_storeu_si256(
+            high, _mm256_add_epi32(_mm256_loadu_si256(high),
+                                   _mm256_cvtepu16_epi32(_mm256_extracti128_si256(products, 1))));
+    }
+    accumulate(acc + i, src + i, n - i, weight);
+}
+#else
+constexpr auto accumulateAvx2 = accumulate;
+#endif
+
 } // namespace
 
 cv::Mat grayThumbnail(const QImage &image, cv::Size size)
@@ -174,6 +270,7 @@ cv::Mat grayThumbnail(const QImage &image, cv::Size size)
     for (int c = 0; c < size.width; ++c)
         colScale[c] = 1.0 / double(cols.weight[c]);
 
+    const bool avx2 = hasAvx2();
     cv::Mat out(size, CV_8UC1);
     // Bands of output rows are independent: each reads its own source rows.
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &band) {
@@ -182,14 +279,23 @@ cv::Mat grayThumbnail(const QImage &image, cv::Size size)
         for (int r = band.start; r < band.end; ++r) {
             std::fill(acc.begin(), acc.end(), 0u);
             for (size_t t = rows.begin[r]; t < rows.begin[r + 1]; ++t)
-                accumulate(acc.data(), gray.row(rows.taps[t].src), w,
-                           uint16_t(rows.taps[t].weight));
+                (avx2 ? accumulateAvx2 : accumulate)(acc.data(), gray.row(rows.taps[t].src), w,
+                                                     uint16_t(rows.taps[t].weight));
             uint8_t *dst = out.ptr<uint8_t>(r);
             const double rowScale = 1.0 / double(rows.weight[r]);
             for (int c = 0; c < size.width; ++c) {
-                uint64_t sum = 0;
-                for (size_t t = cols.begin[c]; t < cols.begin[c + 1]; ++t)
-                    sum += uint64_t(acc[size_t(cols.taps[t].src)]) * cols.taps[t].weight;
+                // A cell's taps are consecutive pixels, all but the first and last of them
+                // wholly covered (weight 256).
+                const Tap *tap = cols.taps.data() + cols.begin[c];
+                const size_t count = cols.begin[c + 1] - cols.begin[c];
+                const uint32_t *column = acc.data() + tap->src;
+                uint64_t sum = uint64_t(column[0]) * tap->weight;
+                if (count > 1) {
+                    uint64_t inner = 0;
+                    for (size_t i = 1; i + 1 < count; ++i)
+                        inner += column[i];
+                    sum += (inner << 8) + uint64_t(column[count - 1]) * tap[count - 1].weight;
+                }
                 const double mean = double(sum) * rowScale * colScale[c];
                 dst[c] = uint8_t(std::min(255.0, mean + 0.5));
             }

@@ -1,9 +1,12 @@
 #include "engine/imaging/PerspectiveWarp.h"
 
+#include "engine/imaging/Avx2.h"
 #include "engine/imaging/GrayThumbnail.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -13,6 +16,8 @@ namespace {
 // Source coordinates are computed exactly every kSpan pixels and linearly in between, in
 // 16.16 fixed point; over such a span a page's perspective is linear to far below a pixel.
 constexpr int kSpan = 32;
+// How far ahead along a row the source is prefetched, in pixels.
+constexpr int kPrefetchAhead = 4 * kSpan;
 
 template <int CN>
 inline void bilinear(const uint8_t *src, size_t step, int ix, int iy, int fx, int fy, uint8_t *out)
@@ -26,6 +31,95 @@ inline void bilinear(const uint8_t *src, size_t step, int ix, int iy, int fx, in
     }
 }
 
+#if IMAGING_AVX2
+// Two destination pixels per register, one in each 128-bit half, computed exactly as
+// bilinear<CN> does: each source row's neighbour pair as 16-bit lanes weighted (256 - fx, fx),
+// then the two rows' sums, offset into 16 bits, weighted (256 - fy, fy).
+template <int CN>
+IMAGING_AVX2_FUNCTION inline __m256i neighbourPairs(const uint8_t *a, const uint8_t *b)
+{
+    const __m256i v = _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(a))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(b)), 1);
+    const __m256i next = _mm256_srli_epi64(v, 8 * CN);
+    return _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(v, next), _mm256_setzero_si256());
+}
+
+template <int CN>
+IMAGING_AVX2_FUNCTION inline __m256i twoPixels(const uint8_t *src, size_t step, const int *at,
+                                               __m256i wx, __m256i wy)
+{
+    const __m256i offset = _mm256_set1_epi32(1 << 15);
+    const uint8_t *a = src + at[0], *b = src + at[1];
+    const __m256i top = _mm256_sub_epi32(_mm256_madd_epi16(neighbourPairs<CN>(a, b), wx), offset);
+    const __m256i bottom =
+        _mm256_sub_epi32(_mm256_madd_epi16(neighbourPairs<CN>(a + step, b + step), wx), offset);
+    const __m256i both =
+        _mm256_unpacklo_epi16(_mm256_packs_epi32(top, top), _mm256_packs_epi32(bottom, bottom));
+    const __m256i rounded =
+        _mm256_add_epi32(_mm256_madd_epi16(both, wy), _mm256_set1_epi32((1 << 23) + (1 << 15)));
+    return _mm256_srli_epi32(rounded, 16);
+}
+
+// n pixels (a multiple of 8) of a span whose every neighbour lies inside the source, the
+// 8-byte loads included; coordinates and offsets fit 32 bits.
+template <int CN>
+IMAGING_AVX2_FUNCTION void spanAvx2(const cv::Mat &src, int64_t x, int64_t y, int64_t dx,
+                                    int64_t dy, int n, uint8_t *out)
+{
+    const size_t step = src.step;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(int(x)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dx))));
+    __m256i vy = _mm256_add_epi32(_mm256_set1_epi32(int(y)),
+                                  _mm256_mullo_epi32(lane, _mm256_set1_epi32(int(dy))));
+    const __m256i stepX = _mm256_set1_epi32(int(dx * 8)), stepY = _mm256_set1_epi32(int(dy * 8));
+    const __m256i rowBytes = _mm256_set1_epi32(int(step)), pixelBytes = _mm256_set1_epi32(CN);
+    const __m256i fraction = _mm256_set1_epi32(255), whole = _mm256_set1_epi32(256);
+    const __m256i firstTwo = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    const __m256i nextTwo = _mm256_set1_epi32(2);
+    alignas(32) int at[8];
+    for (int i = 0; i < n; i += 8, out += 8 * CN) {
+        const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(vx, 8), fraction);
+        const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vy, 8), fraction);
+        // Weight pairs: 256 - f in the low 16 bits, f in the high ones.
+        const __m256i wx = _mm256_or_si256(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(whole, fx));
+        const __m256i wy = _mm256_or_si256(_mm256_slli_epi32(fy, 16), _mm256_sub_epi32(whole, fy));
+        _mm256_store_si256(
+            reinterpret_cast<__m256i *>(at),
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vy, 16), rowBytes),
+                             _mm256_mullo_epi32(_mm256_srli_epi32(vx, 16), pixelBytes)));
+        vx = _mm256_add_epi32(vx, stepX);
+        vy = _mm256_add_epi32(vy, stepY);
+        __m256i pick = firstTwo;
+        for (int k = 0; k < 8; k += 4) {
+            const __m256i p01 =
+                twoPixels<CN>(src.data, step, at + k, _mm256_permutevar8x32_epi32(wx, pick),
+                              _mm256_permutevar8x32_epi32(wy, pick));
+            pick = _mm256_add_epi32(pick, nextTwo);
+            const __m256i p23 =
+                twoPixels<CN>(src.data, step, at + k + 2, _mm256_permutevar8x32_epi32(wx, pick),
+                              _mm256_permutevar8x32_epi32(wy, pick));
+            pick = _mm256_add_epi32(pick, nextTwo);
+            // Pixels 0 and 2 in the low half, 1 and 3 in the high one: bytes, then in order.
+            const __m256i words = _mm256_packs_epi32(p01, p23);
+            const __m128i four = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(words, words), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0)));
+            uint8_t *o = out + k * CN;
+            if constexpr (CN == 4) {
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(o), four);
+            } else {
+                const __m128i rgb = _mm_shuffle_epi8(
+                    four, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(o), rgb);
+                const uint32_t last = uint32_t(_mm_extract_epi32(rgb, 2));
+                std::memcpy(o + 8, &last, 4);
+            }
+        }
+    }
+}
+#endif
+
 // Fills rows [r0, r1) of dst; m maps a destination pixel centre to a source pixel centre.
 template <int CN>
 void warpRows(const cv::Mat &src, cv::Mat &dst, const cv::Matx33d &m, int r0, int r1)
@@ -33,10 +127,31 @@ void warpRows(const cv::Mat &src, cv::Mat &dst, const cv::Matx33d &m, int r0, in
     const int sw = src.cols, sh = src.rows;
     const size_t step = src.step;
     const int64_t maxX = int64_t(sw - 1) << 16, maxY = int64_t(sh - 1) << 16;
+#if IMAGING_AVX2
+    // The vector spans load 8 bytes from each neighbour pair, so three-byte pixels keep one
+    // more column clear of the row's end; their coordinates and offsets are 32-bit.
+    const bool vector = (CN == 3 || CN == 4) && hasAvx2() && sw < (1 << 14) &&
+                        double(sh) * double(step) < double(INT_MAX);
+    const int64_t maxVectorX = int64_t(sw - (CN == 3 ? 2 : 1)) << 16;
+#endif
     auto map = [&](double u, double v, double &x, double &y) {
         const double z = m(2, 0) * u + m(2, 1) * v + m(2, 2);
         x = (m(0, 0) * u + m(0, 1) * v + m(0, 2)) / z;
         y = (m(1, 0) * u + m(1, 1) * v + m(1, 2)) / z;
+    };
+    // Rows of a turned page cross many source rows, more than the processor's prefetcher
+    // follows: the source under the pixels a few spans ahead is asked for early.
+    auto prefetch = [&](int u, int v) {
+        double x, y;
+        map(u, v, x, y);
+        if (!(x >= 0 && y >= 0 && x < sw - 1 && y < sh - 1))
+            return;
+        const uint8_t *p = src.data + size_t(y) * step + size_t(x) * CN;
+        const size_t reach = std::min<size_t>(64, size_t(sw - 1 - int(x)) * CN);
+        __builtin_prefetch(p);
+        __builtin_prefetch(p + reach);
+        __builtin_prefetch(p + step);
+        __builtin_prefetch(p + step + reach);
     };
     for (int v = r0; v < r1; ++v) {
         uint8_t *out = dst.ptr<uint8_t>(v);
@@ -50,10 +165,24 @@ void warpRows(const cv::Mat &src, cv::Mat &dst, const cv::Matx33d &m, int r0, in
             const int64_t dy = std::llround((yb - ya) * 65536 / n);
             const int64_t xe = x + dx * (n - 1), ye = y + dy * (n - 1);
             uint8_t *o = out + size_t(u0) * CN;
+            if (u0 + kPrefetchAhead < dst.cols)
+                prefetch(u0 + kPrefetchAhead, v);
             // Both ends inside (and so the whole span): no clamping per pixel.
             if (std::min(x, xe) >= 0 && std::min(y, ye) >= 0 && std::max(x, xe) < maxX &&
                 std::max(y, ye) < maxY) {
-                for (int i = 0; i < n; ++i, x += dx, y += dy, o += CN)
+                int i = 0;
+#if IMAGING_AVX2
+                if constexpr (CN == 3 || CN == 4) {
+                    if (vector && std::max(x, xe) < maxVectorX) {
+                        i = n & ~7;
+                        spanAvx2<CN>(src, x, y, dx, dy, i, o);
+                        x += dx * i;
+                        y += dy * i;
+                        o += size_t(i) * CN;
+                    }
+                }
+#endif
+                for (; i < n; ++i, x += dx, y += dy, o += CN)
                     bilinear<CN>(src.data, step, int(x >> 16), int(y >> 16), int(x >> 8) & 255,
                                  int(y >> 8) & 255, o);
                 continue;
