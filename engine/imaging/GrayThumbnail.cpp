@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -96,6 +97,60 @@ IMAGING_AVX2_FUNCTION void lumaRowAvx2(const uint8_t *src, uint8_t *dst, int wid
 }
 #endif
 
+// Adds one gray row, weighted, to the column sums. A weight is at most 256, so each product
+// fits 16 bits (which the vectoriser multiplies fastest).
+void addRow(uint32_t *__restrict acc, const uint8_t *__restrict src, int n, uint16_t weight)
+{
+    for (int i = 0; i < n; ++i)
+        acc[i] += uint16_t(uint16_t(src[i]) * weight);
+}
+
+#if IMAGING_AVX2
+IMAGING_AVX2_FUNCTION void addRowAvx2(uint32_t *__restrict acc, const uint8_t *__restrict src,
+                                      int n, uint16_t weight)
+{
+    const __m256i w = _mm256_set1_epi16(short(weight));
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i products = _mm256_mullo_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i))), w);
+        __m256i *low = reinterpret_cast<__m256i *>(acc + i), *high = low + 1;
+        _mm256_storeu_si256(
+            low, _mm256_add_epi32(_mm256_loadu_si256(low),
+                                  _mm256_cvtepu16_epi32(_mm256_castsi256_si128(products))));
+        _mm256_storeu_si256(
+            high, _mm256_add_epi32(_mm256_loadu_si256(high),
+                                   _mm256_cvtepu16_epi32(_mm256_extracti128_si256(products, 1))));
+    }
+    addRow(acc + i, src + i, n - i, weight);
+}
+#else
+constexpr auto addRowAvx2 = addRow;
+#endif
+
+#if IMAGING_AVX2
+// Luma of a row added, weighted, to the column sums, without an 8-bit row in between.
+template <int CN>
+IMAGING_AVX2_FUNCTION void accumulateLumaAvx2(uint32_t *__restrict acc,
+                                              const uint8_t *__restrict src, int width,
+                                              LumaWeights w, uint16_t weight)
+{
+    const __m256i first = _mm256_set1_epi32((w.c1 << 16) | w.c0);
+    const __m256i second = _mm256_set1_epi32(((1 << 14) << 16) | w.c2);
+    // Luma fills the low 16 bits of each lane: a multiply-add with (weight, 0) weights it.
+    const __m256i weights = _mm256_set1_epi32(weight);
+    int x = 0;
+    for (; (x + 8) * CN + (CN == 3 ? 8 : 0) <= width * CN; x += 8) {
+        __m256i *sums = reinterpret_cast<__m256i *>(acc + x);
+        const __m256i weighted =
+            _mm256_madd_epi16(lumaLanes<CN>(src + x * CN, first, second), weights);
+        _mm256_storeu_si256(sums, _mm256_add_epi32(_mm256_loadu_si256(sums), weighted));
+    }
+    for (; x < width; ++x)
+        acc[x] += uint16_t(luma(src + x * CN, w) * weight);
+}
+#endif
+
 // Rows of a readable image as 8-bit luma, converted a block of rows at a time. Rows must be
 // asked for in ascending order (repeats allowed); a row's pointer is valid until the next call.
 class GrayRows {
@@ -142,7 +197,28 @@ public:
     }
 
     int width() const { return m_image.width(); }
-    int height() const { return m_image.height(); }
+
+    // Adds row y's luma times weight to acc, one sum per column. Rows in ascending order, as
+    // for row().
+    void accumulate(int y, uint32_t *acc, uint16_t weight)
+    {
+#if IMAGING_AVX2
+        if (m_code >= 0 && m_avx2) {
+            const uint8_t *line = m_image.constScanLine(y);
+            const LumaWeights w = m_blueFirst ? kBgrFirst : kRgbFirst;
+            if (m_channels == 3)
+                accumulateLumaAvx2<3>(acc, line, m_image.width(), w, weight);
+            else
+                accumulateLumaAvx2<4>(acc, line, m_image.width(), w, weight);
+            return;
+        }
+#endif
+        (m_avx2 ? addRowAvx2 : addRow)(acc, row(y), m_image.width(), weight);
+    }
+    int height() const
+    {
+        return m_image.height();
+    }
 
     const uint8_t *row(int y)
     {
@@ -154,7 +230,7 @@ public:
             if (m_mono)
                 unpack(y, n);
 #if IMAGING_AVX2
-            else if (hasAvx2())
+            else if (m_avx2)
                 for (int i = 0; i < n; ++i)
                     (m_channels == 3 ? lumaRowAvx2<3>
                                      : lumaRowAvx2<4>)(m_image.constScanLine(y + i),
@@ -191,6 +267,7 @@ private:
     int m_code = -1;
     int m_channels = 1;
     bool m_blueFirst = false;
+    bool m_avx2 = hasAvx2();
     bool m_mono = false;
     uint8_t m_monoGray[2] = {0, 255}; // Qt's own table when an image has none
     cv::Mat m_block;
@@ -203,13 +280,18 @@ struct Tap {
     uint32_t weight;
 };
 
-// For each of n output cells over `extent` source pixels: its taps and its total weight.
+// For each of n output cells over `extent` source pixels: its taps and its total weight. A
+// cell's taps are consecutive pixels; `first` and `spread` give them again as `span` weights
+// per cell from its first pixel on, padded with zero weights.
 struct Cells {
     std::vector<Tap> taps;
     std::vector<size_t> begin; // taps of cell i: [begin[i], begin[i + 1])
     std::vector<uint64_t> weight;
+    std::vector<int> first;
+    std::vector<uint32_t> spread; // cell i: [i * span, (i + 1) * span)
+    size_t span = 1;
 
-    Cells(int extent, int n) : begin(n + 1), weight(n)
+    Cells(int extent, int n) : begin(n + 1), weight(n), first(n)
     {
         auto edge = [&](int i) { return (int64_t(extent) * 256 * i + n / 2) / n; };
         for (int i = 0; i < n; ++i) {
@@ -221,41 +303,50 @@ struct Cells {
                 if (overlap > 0)
                     taps.push_back({int(p), uint32_t(overlap)});
             }
+            span = std::max(span, taps.size() - begin[i]);
         }
         begin[n] = taps.size();
+        spread.assign(size_t(n) * span, 0);
+        for (int i = 0; i < n; ++i) {
+            first[i] = begin[i] < begin[i + 1] ? taps[begin[i]].src : 0;
+            for (size_t t = begin[i]; t < begin[i + 1]; ++t)
+                spread[size_t(i) * span + size_t(taps[t].src - first[i])] = taps[t].weight;
+        }
     }
 };
 
-// Adds one gray row, weighted, to the column sums. A weight is at most 256, so each product
-// fits 16 bits (which the vectoriser multiplies fastest).
-void accumulate(uint32_t *__restrict acc, const uint8_t *__restrict src, int n, uint16_t weight)
+// One thumbnail row from its column sums: each cell's weighted sum over its columns, divided
+// by the cell's area and rounded. Every cell sums the same number of columns, kSpan when it is
+// known when compiling (0: cols.span), so there is no branch to mispredict.
+template <size_t kSpan>
+void reduceColumns(const uint32_t *__restrict acc, const Cells &cols,
+                   const double *__restrict colScale, double rowScale, uint8_t *__restrict dst)
 {
-    for (int i = 0; i < n; ++i)
-        acc[i] += uint16_t(uint16_t(src[i]) * weight);
+    const size_t span = kSpan ? kSpan : cols.span, n = cols.first.size();
+    const int *first = cols.first.data();
+    const uint32_t *weights = cols.spread.data();
+    for (size_t c = 0; c < n; ++c, weights += span) {
+        const uint32_t *column = acc + first[c];
+        uint64_t sum = 0;
+        for (size_t i = 0; i < span; ++i)
+            sum += uint64_t(column[i]) * weights[i];
+        const double rounded = double(sum) * rowScale * colScale[c] + 0.5;
+        dst[c] = uint8_t(rounded < 255.0 ? rounded : 255.0);
+    }
 }
 
-#if IMAGING_AVX2
-IMAGING_AVX2_FUNCTION void accumulateAvx2(uint32_t *__restrict acc, const uint8_t *__restrict src,
-                                          int n, uint16_t weight)
+using ColumnReduction = void (*)(const uint32_t *, const Cells &, const double *, double,
+                                 uint8_t *);
+
+ColumnReduction columnReduction(size_t span)
 {
-    const __m256i w = _mm256_set1_epi16(short(weight));
-    int i = 0;
-    for (; i + 16 <= n; i += 16) {
-        const __m256i products = _mm256_mullo_epi16(
-            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i))), w);
-        __m256i *low = reinterpret_cast<__m256i *>(acc + i), *high = low + 1;
-        _mm256_storeu_si256(
-            low, _mm256_add_epi32(_mm256_loadu_si256(low),
-                                  _mm256_cvtepu16_epi32(_mm256_castsi256_si128(products))));
-        _mm256_storeu_si256(
-            high, _mm256_add_epi32(_mm256_loadu_si256(high),
-                                   _mm256_cvtepu16_epi32(_mm256_extracti128_si256(products, 1))));
-    }
-    accumulate(acc + i, src + i, n - i, weight);
+    // Downscaling to a thumbnail spans a handful of columns a cell.
+    static constexpr ColumnReduction fixed[] = {
+        reduceColumns<0>,  reduceColumns<1>,  reduceColumns<2>, reduceColumns<3>, reduceColumns<4>,
+        reduceColumns<5>,  reduceColumns<6>,  reduceColumns<7>, reduceColumns<8>, reduceColumns<9>,
+        reduceColumns<10>, reduceColumns<11>, reduceColumns<12>};
+    return span < std::size(fixed) ? fixed[span] : reduceColumns<0>;
 }
-#else
-constexpr auto accumulateAvx2 = accumulate;
-#endif
 
 } // namespace
 
@@ -270,35 +361,19 @@ cv::Mat grayThumbnail(const QImage &image, cv::Size size)
     for (int c = 0; c < size.width; ++c)
         colScale[c] = 1.0 / double(cols.weight[c]);
 
-    const bool avx2 = hasAvx2();
+    const ColumnReduction reduce = columnReduction(cols.span);
     cv::Mat out(size, CV_8UC1);
     // Bands of output rows are independent: each reads its own source rows.
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &band) {
         GrayRows gray(source);
-        std::vector<uint32_t> acc(static_cast<size_t>(w));
+        // Columns past the last one stay 0 for the padded weights of the last cells.
+        std::vector<uint32_t> acc(size_t(w) + cols.span);
         for (int r = band.start; r < band.end; ++r) {
-            std::fill(acc.begin(), acc.end(), 0u);
+            std::fill_n(acc.begin(), w, 0u);
             for (size_t t = rows.begin[r]; t < rows.begin[r + 1]; ++t)
-                (avx2 ? accumulateAvx2 : accumulate)(acc.data(), gray.row(rows.taps[t].src), w,
-                                                     uint16_t(rows.taps[t].weight));
-            uint8_t *dst = out.ptr<uint8_t>(r);
-            const double rowScale = 1.0 / double(rows.weight[r]);
-            for (int c = 0; c < size.width; ++c) {
-                // A cell's taps are consecutive pixels, all but the first and last of them
-                // wholly covered (weight 256).
-                const Tap *tap = cols.taps.data() + cols.begin[c];
-                const size_t count = cols.begin[c + 1] - cols.begin[c];
-                const uint32_t *column = acc.data() + tap->src;
-                uint64_t sum = uint64_t(column[0]) * tap->weight;
-                if (count > 1) {
-                    uint64_t inner = 0;
-                    for (size_t i = 1; i + 1 < count; ++i)
-                        inner += column[i];
-                    sum += (inner << 8) + uint64_t(column[count - 1]) * tap[count - 1].weight;
-                }
-                const double mean = double(sum) * rowScale * colScale[c];
-                dst[c] = uint8_t(std::min(255.0, mean + 0.5));
-            }
+                gray.accumulate(rows.taps[t].src, acc.data(), uint16_t(rows.taps[t].weight));
+            reduce(acc.data(), cols, colScale.data(), 1.0 / double(rows.weight[r]),
+                   out.ptr<uint8_t>(r));
         }
     });
     return out;

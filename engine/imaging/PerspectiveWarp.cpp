@@ -34,35 +34,59 @@ inline void bilinear(const uint8_t *src, size_t step, int ix, int iy, int fx, in
 #if IMAGING_AVX2
 // Two destination pixels per register, one in each 128-bit half, computed exactly as
 // bilinear<CN> does: each source row's neighbour pair as 16-bit lanes weighted (256 - fx, fx),
-// then the two rows' sums, offset into 16 bits, weighted (256 - fy, fy).
+// then the two rows' sums, offset into 16 bits, weighted (256 - fy, fy). Byte shuffles are
+// kept few, as they all compete for one execution port.
 template <int CN>
 IMAGING_AVX2_FUNCTION inline __m256i neighbourPairs(const uint8_t *a, const uint8_t *b)
 {
     const __m256i v = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(a))),
-        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(b)), 1);
-    const __m256i next = _mm256_srli_epi64(v, 8 * CN);
-    return _mm256_unpacklo_epi8(_mm256_unpacklo_epi8(v, next), _mm256_setzero_si256());
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), 1);
+    // Channel c of both pixels: bytes c and c + CN.
+    constexpr char g = CN == 4 ? 3 : -1, h = CN == 4 ? 7 : -1;
+    constexpr char n = CN;
+    return _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, -1, n, -1, 1, -1, n + 1, -1, 2, -1, n + 2, -1,
+                                                   g, -1, h, -1, 0, -1, n, -1, 1, -1, n + 1, -1, 2,
+                                                   -1, n + 2, -1, g, -1, h, -1));
 }
 
 template <int CN>
-IMAGING_AVX2_FUNCTION inline __m256i twoPixels(const uint8_t *src, size_t step, const int *at,
+IMAGING_AVX2_FUNCTION inline __m256i twoPixels(const uint8_t *src, size_t step, int a, int b,
                                                __m256i wx, __m256i wy)
 {
-    const __m256i offset = _mm256_set1_epi32(1 << 15);
-    const uint8_t *a = src + at[0], *b = src + at[1];
-    const __m256i top = _mm256_sub_epi32(_mm256_madd_epi16(neighbourPairs<CN>(a, b), wx), offset);
+    const __m256i offset = _mm256_set1_epi32(1 << 15), low = _mm256_set1_epi32(0xffff);
+    const uint8_t *pa = src + a, *pb = src + b;
+    const __m256i top = _mm256_sub_epi32(_mm256_madd_epi16(neighbourPairs<CN>(pa, pb), wx), offset);
     const __m256i bottom =
-        _mm256_sub_epi32(_mm256_madd_epi16(neighbourPairs<CN>(a + step, b + step), wx), offset);
-    const __m256i both =
-        _mm256_unpacklo_epi16(_mm256_packs_epi32(top, top), _mm256_packs_epi32(bottom, bottom));
+        _mm256_sub_epi32(_mm256_madd_epi16(neighbourPairs<CN>(pa + step, pb + step), wx), offset);
+    const __m256i both = _mm256_or_si256(_mm256_and_si256(top, low), _mm256_slli_epi32(bottom, 16));
     const __m256i rounded =
         _mm256_add_epi32(_mm256_madd_epi16(both, wy), _mm256_set1_epi32((1 << 23) + (1 << 15)));
     return _mm256_srli_epi32(rounded, 16);
 }
 
-// n pixels (a multiple of 8) of a span whose every neighbour lies inside the source, the
-// 8-byte loads included; coordinates and offsets fit 32 bits.
+// Byte offsets of pixels (px, py).
+IMAGING_AVX2_FUNCTION inline __m256i pixelOffsets(__m256i px, __m256i py, __m256i rowBytes,
+                                                  __m256i pixelBytes)
+{
+    return _mm256_add_epi32(_mm256_mullo_epi32(py, rowBytes), _mm256_mullo_epi32(px, pixelBytes));
+}
+
+// The eight offsets to scalars, two at a time (fewer shuffles than one by one).
+IMAGING_AVX2_FUNCTION inline void unpackOffsets(__m256i v, int *to)
+{
+    const __m128i low = _mm256_castsi256_si128(v), high = _mm256_extracti128_si256(v, 1);
+    const uint64_t pairs[4] = {
+        uint64_t(_mm_cvtsi128_si64(low)), uint64_t(_mm_extract_epi64(low, 1)),
+        uint64_t(_mm_cvtsi128_si64(high)), uint64_t(_mm_extract_epi64(high, 1))};
+    for (int k = 0; k < 4; ++k) {
+        to[2 * k] = int(uint32_t(pairs[k]));
+        to[2 * k + 1] = int(uint32_t(pairs[k] >> 32));
+    }
+}
+
+// n pixels (a multiple of 8) of a span whose every neighbour lies inside the source, with
+// room for 16-byte loads; coordinates and offsets fit 32 bits.
 template <int CN>
 IMAGING_AVX2_FUNCTION void spanAvx2(const cv::Mat &src, int64_t x, int64_t y, int64_t dx,
                                     int64_t dy, int n, uint8_t *out)
@@ -76,45 +100,65 @@ IMAGING_AVX2_FUNCTION void spanAvx2(const cv::Mat &src, int64_t x, int64_t y, in
     const __m256i stepX = _mm256_set1_epi32(int(dx * 8)), stepY = _mm256_set1_epi32(int(dy * 8));
     const __m256i rowBytes = _mm256_set1_epi32(int(step)), pixelBytes = _mm256_set1_epi32(CN);
     const __m256i fraction = _mm256_set1_epi32(255), whole = _mm256_set1_epi32(256);
-    const __m256i firstTwo = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
-    const __m256i nextTwo = _mm256_set1_epi32(2);
-    alignas(32) int at[8];
+    const __m256i one = _mm256_set1_epi32(1);
+    // Pixel k of the eight goes to the low half of register k, pixel k + 4 to its high half.
+    const __m256i firstPick = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4);
+    // After merging, half h holds channel c of its four pixels in 32-bit lane c: to pixels.
+    const __m256i toPixels =
+        CN == 4 ? _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8,
+                                   12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15)
+                : _mm256_setr_epi8(0, 4, 8, 1, 5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1, 0, 4, 8, 1,
+                                   5, 9, 2, 6, 10, 3, 7, 11, -1, -1, -1, -1);
+    // The source under the pixels kAhead further on is prefetched; row by row a turned page
+    // crosses source rows faster than the processor's own prefetcher follows.
+    constexpr int kAhead = 64;
+    const __m256i aheadX = _mm256_set1_epi32(int(dx * kAhead));
+    const __m256i aheadY = _mm256_set1_epi32(int(dy * kAhead));
+    const __m256i lastRow = _mm256_set1_epi32(src.rows - 2),
+                  lastColumn = _mm256_set1_epi32(src.cols - 1);
+    int at[8];
     for (int i = 0; i < n; i += 8, out += 8 * CN) {
+        {
+            const __m256i px = _mm256_min_epi32(
+                lastColumn, _mm256_max_epi32(_mm256_setzero_si256(),
+                                             _mm256_srai_epi32(_mm256_add_epi32(vx, aheadX), 16)));
+            const __m256i py = _mm256_min_epi32(
+                lastRow, _mm256_max_epi32(_mm256_setzero_si256(),
+                                          _mm256_srai_epi32(_mm256_add_epi32(vy, aheadY), 16)));
+            const __m256i ahead = pixelOffsets(px, py, rowBytes, pixelBytes);
+            const uint8_t *p0 = src.data + _mm256_cvtsi256_si32(ahead);
+            const uint8_t *p4 = src.data + _mm_cvtsi128_si32(_mm256_extracti128_si256(ahead, 1));
+            __builtin_prefetch(p0);
+            __builtin_prefetch(p0 + step);
+            __builtin_prefetch(p4);
+            __builtin_prefetch(p4 + step);
+        }
         const __m256i fx = _mm256_and_si256(_mm256_srli_epi32(vx, 8), fraction);
         const __m256i fy = _mm256_and_si256(_mm256_srli_epi32(vy, 8), fraction);
         // Weight pairs: 256 - f in the low 16 bits, f in the high ones.
         const __m256i wx = _mm256_or_si256(_mm256_slli_epi32(fx, 16), _mm256_sub_epi32(whole, fx));
         const __m256i wy = _mm256_or_si256(_mm256_slli_epi32(fy, 16), _mm256_sub_epi32(whole, fy));
-        _mm256_store_si256(
-            reinterpret_cast<__m256i *>(at),
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(vy, 16), rowBytes),
-                             _mm256_mullo_epi32(_mm256_srli_epi32(vx, 16), pixelBytes)));
+        unpackOffsets(pixelOffsets(_mm256_srli_epi32(vx, 16), _mm256_srli_epi32(vy, 16), rowBytes,
+                                   pixelBytes),
+                      at);
         vx = _mm256_add_epi32(vx, stepX);
         vy = _mm256_add_epi32(vy, stepY);
-        __m256i pick = firstTwo;
-        for (int k = 0; k < 8; k += 4) {
-            const __m256i p01 =
-                twoPixels<CN>(src.data, step, at + k, _mm256_permutevar8x32_epi32(wx, pick),
-                              _mm256_permutevar8x32_epi32(wy, pick));
-            pick = _mm256_add_epi32(pick, nextTwo);
-            const __m256i p23 =
-                twoPixels<CN>(src.data, step, at + k + 2, _mm256_permutevar8x32_epi32(wx, pick),
-                              _mm256_permutevar8x32_epi32(wy, pick));
-            pick = _mm256_add_epi32(pick, nextTwo);
-            // Pixels 0 and 2 in the low half, 1 and 3 in the high one: bytes, then in order.
-            const __m256i words = _mm256_packs_epi32(p01, p23);
-            const __m128i four = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
-                _mm256_packus_epi16(words, words), _mm256_setr_epi32(0, 4, 1, 5, 0, 0, 0, 0)));
-            uint8_t *o = out + k * CN;
-            if constexpr (CN == 4) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(o), four);
-            } else {
-                const __m128i rgb = _mm_shuffle_epi8(
-                    four, _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
-                _mm_storel_epi64(reinterpret_cast<__m128i *>(o), rgb);
-                const uint32_t last = uint32_t(_mm_extract_epi32(rgb, 2));
-                std::memcpy(o + 8, &last, 4);
-            }
+        __m256i pick = firstPick, merged = _mm256_setzero_si256();
+        for (int k = 0; k < 4; ++k, pick = _mm256_add_epi32(pick, one)) {
+            const __m256i pixels = twoPixels<CN>(src.data, step, at[k], at[k + 4],
+                                                 _mm256_permutevar8x32_epi32(wx, pick),
+                                                 _mm256_permutevar8x32_epi32(wy, pick));
+            merged = _mm256_or_si256(merged, _mm256_slli_epi32(pixels, 8 * k));
+        }
+        const __m256i bytes = _mm256_shuffle_epi8(merged, toPixels);
+        if constexpr (CN == 4) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), bytes);
+        } else { // 12 bytes from each half; the low half's 4 spare bytes are overwritten
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(bytes));
+            const __m128i high = _mm256_extracti128_si256(bytes, 1);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 12), high);
+            const uint32_t last = uint32_t(_mm_extract_epi32(high, 2));
+            std::memcpy(out + 20, &last, 4);
         }
     }
 }
@@ -128,11 +172,11 @@ void warpRows(const cv::Mat &src, cv::Mat &dst, const cv::Matx33d &m, int r0, in
     const size_t step = src.step;
     const int64_t maxX = int64_t(sw - 1) << 16, maxY = int64_t(sh - 1) << 16;
 #if IMAGING_AVX2
-    // The vector spans load 8 bytes from each neighbour pair, so three-byte pixels keep one
-    // more column clear of the row's end; their coordinates and offsets are 32-bit.
+    // The vector spans load 16 bytes from each neighbour pair, so they keep clear of the row's
+    // last columns; their coordinates and offsets are 32-bit.
     const bool vector = (CN == 3 || CN == 4) && hasAvx2() && sw < (1 << 14) &&
                         double(sh) * double(step) < double(INT_MAX);
-    const int64_t maxVectorX = int64_t(sw - (CN == 3 ? 2 : 1)) << 16;
+    const int64_t maxVectorX = int64_t(sw - (CN == 3 ? 5 : 3)) << 16;
 #endif
     auto map = [&](double u, double v, double &x, double &y) {
         const double z = m(2, 0) * u + m(2, 1) * v + m(2, 2);
