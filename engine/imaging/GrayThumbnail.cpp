@@ -97,6 +97,16 @@ IMAGING_AVX2_FUNCTION void lumaRowAvx2(const uint8_t *src, uint8_t *dst, int wid
 }
 #endif
 
+#if IMAGING_AVX2
+// The kernels read the image as one stream, which the processor's own prefetcher follows too
+// slowly: they ask for the bytes 2 KiB ahead. A prefetch never faults, so it may reach past the
+// image's end.
+inline void prefetchAhead(const uint8_t *p)
+{
+    _mm_prefetch(reinterpret_cast<const char *>(uintptr_t(p) + 2048), _MM_HINT_T0);
+}
+#endif
+
 // Adds one gray row, weighted, to the column sums. A weight is at most 256, so each product
 // fits 16 bits (which the vectoriser multiplies fastest).
 void addRow(uint32_t *__restrict acc, const uint8_t *__restrict src, int n, uint16_t weight)
@@ -112,6 +122,7 @@ IMAGING_AVX2_FUNCTION void addRowAvx2(uint32_t *__restrict acc, const uint8_t *_
     const __m256i w = _mm256_set1_epi16(short(weight));
     int i = 0;
     for (; i + 16 <= n; i += 16) {
+        prefetchAhead(src + i);
         const __m256i products = _mm256_mullo_epi16(
             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i))), w);
         __m256i *low = reinterpret_cast<__m256i *>(acc + i), *high = low + 1;
@@ -142,6 +153,7 @@ IMAGING_AVX2_FUNCTION void accumulateLumaAvx2(uint32_t *__restrict acc,
     int x = 0;
     for (; (x + 8) * CN + (CN == 3 ? 8 : 0) <= width * CN; x += 8) {
         __m256i *sums = reinterpret_cast<__m256i *>(acc + x);
+        prefetchAhead(src + x * CN);
         const __m256i weighted =
             _mm256_madd_epi16(lumaLanes<CN>(src + x * CN, first, second), weights);
         _mm256_storeu_si256(sums, _mm256_add_epi32(_mm256_loadu_si256(sums), weighted));
@@ -281,15 +293,16 @@ struct Tap {
 };
 
 // For each of n output cells over `extent` source pixels: its taps and its total weight. A
-// cell's taps are consecutive pixels; `first` and `spread` give them again as `span` weights
-// per cell from its first pixel on, padded with zero weights.
+// cell's taps are consecutive pixels; `first` and `spread` give them again as weights per cell
+// from its first pixel on, `stride` apart (at least the largest tap count, `span`, and at
+// least 8), padded with zero weights.
 struct Cells {
     std::vector<Tap> taps;
     std::vector<size_t> begin; // taps of cell i: [begin[i], begin[i + 1])
     std::vector<uint64_t> weight;
     std::vector<int> first;
-    std::vector<uint32_t> spread; // cell i: [i * span, (i + 1) * span)
-    size_t span = 1;
+    std::vector<uint32_t> spread; // cell i: [i * stride, (i + 1) * stride)
+    size_t span = 1, stride = 8;
 
     Cells(int extent, int n) : begin(n + 1), weight(n), first(n)
     {
@@ -306,11 +319,12 @@ struct Cells {
             span = std::max(span, taps.size() - begin[i]);
         }
         begin[n] = taps.size();
-        spread.assign(size_t(n) * span, 0);
+        stride = std::max(span, stride);
+        spread.assign(size_t(n) * stride, 0);
         for (int i = 0; i < n; ++i) {
             first[i] = begin[i] < begin[i + 1] ? taps[begin[i]].src : 0;
             for (size_t t = begin[i]; t < begin[i + 1]; ++t)
-                spread[size_t(i) * span + size_t(taps[t].src - first[i])] = taps[t].weight;
+                spread[size_t(i) * stride + size_t(taps[t].src - first[i])] = taps[t].weight;
         }
     }
 };
@@ -325,7 +339,7 @@ void reduceColumns(const uint32_t *__restrict acc, const Cells &cols,
     const size_t span = kSpan ? kSpan : cols.span, n = cols.first.size();
     const int *first = cols.first.data();
     const uint32_t *weights = cols.spread.data();
-    for (size_t c = 0; c < n; ++c, weights += span) {
+    for (size_t c = 0; c < n; ++c, weights += cols.stride) {
         const uint32_t *column = acc + first[c];
         uint64_t sum = 0;
         for (size_t i = 0; i < span; ++i)
@@ -338,14 +352,44 @@ void reduceColumns(const uint32_t *__restrict acc, const Cells &cols,
 using ColumnReduction = void (*)(const uint32_t *, const Cells &, const double *, double,
                                  uint8_t *);
 
-ColumnReduction columnReduction(size_t span)
+#if IMAGING_AVX2
+// reduceColumns for cells of at most 8 columns: one register of sums and weights a cell.
+IMAGING_AVX2_FUNCTION void reduceColumnsAvx2(const uint32_t *__restrict acc, const Cells &cols,
+                                             const double *__restrict colScale, double rowScale,
+                                             uint8_t *__restrict dst)
 {
+    const size_t n = cols.first.size();
+    const int *first = cols.first.data();
+    const uint32_t *weights = cols.spread.data();
+    for (size_t c = 0; c < n; ++c, weights += 8) {
+        const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(acc + first[c]));
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights));
+        // 64-bit products of the even lanes and of the odd ones.
+        const __m256i products = _mm256_add_epi64(
+            _mm256_mul_epu32(sums, w),
+            _mm256_mul_epu32(_mm256_srli_epi64(sums, 32), _mm256_srli_epi64(w, 32)));
+        const __m128i half =
+            _mm_add_epi64(_mm256_castsi256_si128(products), _mm256_extracti128_si256(products, 1));
+        // Far below 2^63: converted as signed, without a branch for the top bit.
+        const int64_t sum = _mm_cvtsi128_si64(half) + _mm_extract_epi64(half, 1);
+        const __m128d rounded = _mm_set_sd(double(sum) * rowScale * colScale[c] + 0.5);
+        dst[c] = uint8_t(_mm_cvttsd_si32(_mm_min_sd(rounded, _mm_set_sd(255.0))));
+    }
+}
+#endif
+
+ColumnReduction columnReduction(const Cells &cols)
+{
+#if IMAGING_AVX2
+    if (cols.stride == 8 && hasAvx2())
+        return reduceColumnsAvx2;
+#endif
     // Downscaling to a thumbnail spans a handful of columns a cell.
     static constexpr ColumnReduction fixed[] = {
         reduceColumns<0>,  reduceColumns<1>,  reduceColumns<2>, reduceColumns<3>, reduceColumns<4>,
         reduceColumns<5>,  reduceColumns<6>,  reduceColumns<7>, reduceColumns<8>, reduceColumns<9>,
         reduceColumns<10>, reduceColumns<11>, reduceColumns<12>};
-    return span < std::size(fixed) ? fixed[span] : reduceColumns<0>;
+    return cols.span < std::size(fixed) ? fixed[cols.span] : reduceColumns<0>;
 }
 
 } // namespace
@@ -361,13 +405,13 @@ cv::Mat grayThumbnail(const QImage &image, cv::Size size)
     for (int c = 0; c < size.width; ++c)
         colScale[c] = 1.0 / double(cols.weight[c]);
 
-    const ColumnReduction reduce = columnReduction(cols.span);
+    const ColumnReduction reduce = columnReduction(cols);
     cv::Mat out(size, CV_8UC1);
     // Bands of output rows are independent: each reads its own source rows.
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &band) {
         GrayRows gray(source);
         // Columns past the last one stay 0 for the padded weights of the last cells.
-        std::vector<uint32_t> acc(size_t(w) + cols.span);
+        std::vector<uint32_t> acc(size_t(w) + cols.stride);
         for (int r = band.start; r < band.end; ++r) {
             std::fill_n(acc.begin(), w, 0u);
             for (size_t t = rows.begin[r]; t < rows.begin[r + 1]; ++t)
