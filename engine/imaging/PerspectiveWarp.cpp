@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <opencv2/core.hpp>
@@ -164,6 +165,17 @@ IMAGING_AVX2_FUNCTION void spanAvx2(const cv::Mat &src, int64_t x, int64_t y, in
 }
 #endif
 
+// std::llround without the library call: the truncated value is exact and so is the fraction
+// left, for every magnitude the warp can meet; others go to std::llround.
+inline int64_t roundedHalfAway(double v)
+{
+    if (!(std::abs(v) < 0x1p52))
+        return std::llround(v);
+    const int64_t whole = int64_t(v);
+    const double fraction = v - double(whole);
+    return whole + (fraction >= 0.5) - (fraction <= -0.5);
+}
+
 // Fills rows [r0, r1) of dst; m maps a destination pixel centre to a source pixel centre.
 template <int CN>
 void warpRows(const cv::Mat &src, cv::Mat &dst, const cv::Matx33d &m, int r0, int r1)
@@ -184,10 +196,9 @@ void warpRows(const cv::Mat &src, cv::Mat &dst, const cv::Matx33d &m, int r0, in
         y = (m(1, 0) * u + m(1, 1) * v + m(1, 2)) / z;
     };
     // Rows of a turned page cross many source rows, more than the processor's prefetcher
-    // follows: the source under the pixels a few spans ahead is asked for early.
-    auto prefetch = [&](int u, int v) {
-        double x, y;
-        map(u, v, x, y);
+    // follows: the source under the pixels a few spans ahead, extrapolated from this span, is
+    // asked for early (the vector spans do so themselves).
+    auto prefetch = [&](double x, double y) {
         if (!(x >= 0 && y >= 0 && x < sw - 1 && y < sh - 1))
             return;
         const uint8_t *p = src.data + size_t(y) * step + size_t(x) * CN;
@@ -199,18 +210,17 @@ void warpRows(const cv::Mat &src, cv::Mat &dst, const cv::Matx33d &m, int r0, in
     };
     for (int v = r0; v < r1; ++v) {
         uint8_t *out = dst.ptr<uint8_t>(v);
+        double xb, yb; // a span's end is the next one's start
+        map(0, v, xb, yb);
         for (int u0 = 0; u0 < dst.cols; u0 += kSpan) {
             const int n = std::min(kSpan, dst.cols - u0);
-            double xa, ya, xb, yb;
-            map(u0, v, xa, ya);
+            const double xa = xb, ya = yb;
             map(u0 + n, v, xb, yb);
-            int64_t x = std::llround(xa * 65536), y = std::llround(ya * 65536);
-            const int64_t dx = std::llround((xb - xa) * 65536 / n);
-            const int64_t dy = std::llround((yb - ya) * 65536 / n);
+            int64_t x = roundedHalfAway(xa * 65536), y = roundedHalfAway(ya * 65536);
+            const int64_t dx = roundedHalfAway((xb - xa) * 65536 / n);
+            const int64_t dy = roundedHalfAway((yb - ya) * 65536 / n);
             const int64_t xe = x + dx * (n - 1), ye = y + dy * (n - 1);
             uint8_t *o = out + size_t(u0) * CN;
-            if (u0 + kPrefetchAhead < dst.cols)
-                prefetch(u0 + kPrefetchAhead, v);
             // Both ends inside (and so the whole span): no clamping per pixel.
             if (std::min(x, xe) >= 0 && std::min(y, ye) >= 0 && std::max(x, xe) < maxX &&
                 std::max(y, ye) < maxY) {
@@ -226,6 +236,10 @@ void warpRows(const cv::Mat &src, cv::Mat &dst, const cv::Matx33d &m, int r0, in
                     }
                 }
 #endif
+                if (i == 0 && u0 + kPrefetchAhead < dst.cols) {
+                    const double ahead = double(kPrefetchAhead) / n;
+                    prefetch(xa + (xb - xa) * ahead, ya + (yb - ya) * ahead);
+                }
                 for (; i < n; ++i, x += dx, y += dy, o += CN)
                     bilinear<CN>(src.data, step, int(x >> 16), int(y >> 16), int(x >> 8) & 255,
                                  int(y >> 8) & 255, o);
