@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -353,7 +354,18 @@ using ColumnReduction = void (*)(const uint32_t *, const Cells &, const double *
                                  uint8_t *);
 
 #if IMAGING_AVX2
-// reduceColumns for cells of at most 8 columns: one register of sums and weights a cell.
+// A cell of at most 8 columns: its 8 sums times its 8 weights as four 64-bit partial sums.
+IMAGING_AVX2_FUNCTION inline __m256i cellProducts(const uint32_t *acc, const uint32_t *weights)
+{
+    const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(acc));
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights));
+    // 64-bit products of the even lanes and of the odd ones.
+    return _mm256_add_epi64(_mm256_mul_epu32(sums, w), _mm256_mul_epu32(_mm256_srli_epi64(sums, 32),
+                                                                        _mm256_srli_epi64(w, 32)));
+}
+
+// reduceColumns for cells of at most 8 columns whose sums stay below 2^52: four cells at a time,
+// their sums converted to double exactly and scaled as the scalar code does.
 IMAGING_AVX2_FUNCTION void reduceColumnsAvx2(const uint32_t *__restrict acc, const Cells &cols,
                                              const double *__restrict colScale, double rowScale,
                                              uint8_t *__restrict dst)
@@ -361,27 +373,48 @@ IMAGING_AVX2_FUNCTION void reduceColumnsAvx2(const uint32_t *__restrict acc, con
     const size_t n = cols.first.size();
     const int *first = cols.first.data();
     const uint32_t *weights = cols.spread.data();
-    for (size_t c = 0; c < n; ++c, weights += 8) {
-        const __m256i sums = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(acc + first[c]));
-        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(weights));
-        // 64-bit products of the even lanes and of the odd ones.
-        const __m256i products = _mm256_add_epi64(
-            _mm256_mul_epu32(sums, w),
-            _mm256_mul_epu32(_mm256_srli_epi64(sums, 32), _mm256_srli_epi64(w, 32)));
-        const __m128i half =
+    const __m256i exponent = _mm256_set1_epi64x(0x4330000000000000); // 2^52
+    const __m256d two52 = _mm256_set1_pd(0x1p52), row = _mm256_set1_pd(rowScale);
+    const __m256d half = _mm256_set1_pd(0.5), top = _mm256_set1_pd(255.0);
+    size_t c = 0;
+    for (; c + 4 <= n; c += 4, weights += 32) {
+        const __m256i p0 = cellProducts(acc + first[c], weights);
+        const __m256i p1 = cellProducts(acc + first[c + 1], weights + 8);
+        const __m256i p2 = cellProducts(acc + first[c + 2], weights + 16);
+        const __m256i p3 = cellProducts(acc + first[c + 3], weights + 24);
+        const __m256i p01 =
+            _mm256_add_epi64(_mm256_unpacklo_epi64(p0, p1), _mm256_unpackhi_epi64(p0, p1));
+        const __m256i p23 =
+            _mm256_add_epi64(_mm256_unpacklo_epi64(p2, p3), _mm256_unpackhi_epi64(p2, p3));
+        const __m256i sums = _mm256_add_epi64(_mm256_permute2x128_si256(p01, p23, 0x20),
+                                              _mm256_permute2x128_si256(p01, p23, 0x31));
+        const __m256d exact =
+            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(sums, exponent)), two52);
+        const __m256d rounded = _mm256_add_pd(
+            _mm256_mul_pd(_mm256_mul_pd(exact, row), _mm256_loadu_pd(colScale + c)), half);
+        const __m128i values = _mm256_cvttpd_epi32(_mm256_min_pd(rounded, top));
+        const __m128i words = _mm_packs_epi32(values, values);
+        const uint32_t bytes = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        std::memcpy(dst + c, &bytes, 4);
+    }
+    for (; c < n; ++c, weights += 8) {
+        const __m256i products = cellProducts(acc + first[c], weights);
+        const __m128i pair =
             _mm_add_epi64(_mm256_castsi256_si128(products), _mm256_extracti128_si256(products, 1));
-        // Far below 2^63: converted as signed, without a branch for the top bit.
-        const int64_t sum = _mm_cvtsi128_si64(half) + _mm_extract_epi64(half, 1);
+        const int64_t sum = _mm_cvtsi128_si64(pair) + _mm_extract_epi64(pair, 1);
         const __m128d rounded = _mm_set_sd(double(sum) * rowScale * colScale[c] + 0.5);
         dst[c] = uint8_t(_mm_cvttsd_si32(_mm_min_sd(rounded, _mm_set_sd(255.0))));
     }
 }
 #endif
 
-ColumnReduction columnReduction(const Cells &cols)
+ColumnReduction columnReduction(const Cells &cols, const Cells &rows)
 {
 #if IMAGING_AVX2
-    if (cols.stride == 8 && hasAvx2())
+    const double largestSum = 255.0 *
+                              double(*std::max_element(rows.weight.begin(), rows.weight.end())) *
+                              double(*std::max_element(cols.weight.begin(), cols.weight.end()));
+    if (cols.stride == 8 && largestSum < 0x1p52 && hasAvx2())
         return reduceColumnsAvx2;
 #endif
     // Downscaling to a thumbnail spans a handful of columns a cell.
@@ -405,7 +438,7 @@ cv::Mat grayThumbnail(const QImage &image, cv::Size size)
     for (int c = 0; c < size.width; ++c)
         colScale[c] = 1.0 / double(cols.weight[c]);
 
-    const ColumnReduction reduce = columnReduction(cols);
+    const ColumnReduction reduce = columnReduction(cols, rows);
     cv::Mat out(size, CV_8UC1);
     // Bands of output rows are independent: each reads its own source rows.
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &band) {
