@@ -74,31 +74,6 @@ IMAGING_AVX2_FUNCTION inline __m256i lumaLanes(const uint8_t *p, __m256i first, 
         _mm256_add_epi32(_mm256_madd_epi16(pair01, first), _mm256_madd_epi16(pair2, second)), 15);
 }
 
-template <int CN>
-IMAGING_AVX2_FUNCTION void lumaRowAvx2(const uint8_t *src, uint8_t *dst, int width, LumaWeights w)
-{
-    const __m256i first = _mm256_set1_epi32((w.c1 << 16) | w.c0);
-    const __m256i second = _mm256_set1_epi32(((1 << 14) << 16) | w.c2);
-    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-    int x = 0;
-    // 32 pixels a round; three-byte pixels load 8 bytes beyond their last one.
-    for (; (x + 32) * CN + (CN == 3 ? 8 : 0) <= width * CN; x += 32) {
-        const uint8_t *p = src + x * CN;
-        const __m256i a = lumaLanes<CN>(p, first, second);
-        const __m256i b = lumaLanes<CN>(p + 8 * CN, first, second);
-        const __m256i c = lumaLanes<CN>(p + 16 * CN, first, second);
-        const __m256i d = lumaLanes<CN>(p + 24 * CN, first, second);
-        const __m256i bytes =
-            _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(c, d));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + x),
-                            _mm256_permutevar8x32_epi32(bytes, order));
-    }
-    for (; x < width; ++x)
-        dst[x] = luma(src + x * CN, w);
-}
-#endif
-
-#if IMAGING_AVX2
 // The kernels read the image as one stream, which the processor's own prefetcher follows too
 // slowly: they ask for the bytes 2 KiB ahead. A prefetch never faults, so it may reach past the
 // image's end.
@@ -242,14 +217,6 @@ public:
             const int n = std::min(kBlock, m_image.height() - y);
             if (m_mono)
                 unpack(y, n);
-#if IMAGING_AVX2
-            else if (m_avx2)
-                for (int i = 0; i < n; ++i)
-                    (m_channels == 3 ? lumaRowAvx2<3>
-                                     : lumaRowAvx2<4>)(m_image.constScanLine(y + i),
-                                                       m_block.ptr<uint8_t>(i), m_image.width(),
-                                                       m_blueFirst ? kBgrFirst : kRgbFirst);
-#endif
             else
                 cv::cvtColor(cv::Mat(n, m_image.width(), CV_8UC(m_channels),
                                      const_cast<uchar *>(m_image.constScanLine(y)),
