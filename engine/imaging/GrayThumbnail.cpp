@@ -139,8 +139,9 @@ IMAGING_AVX2_FUNCTION void accumulateLumaAvx2(uint32_t *__restrict acc,
 }
 #endif
 
-// Rows of a readable image as 8-bit luma, converted a block of rows at a time. Rows must be
-// asked for in ascending order (repeats allowed); a row's pointer is valid until the next call.
+// Rows of a readable image as 8-bit luma, converted a block of rows at a time, or added straight
+// to column sums. Rows must be asked for in ascending order (repeats allowed); a row's pointer
+// is valid until the next call.
 class GrayRows {
 public:
     explicit GrayRows(const QImage &image) : m_image(image)
@@ -185,28 +186,7 @@ public:
     }
 
     int width() const { return m_image.width(); }
-
-    // Adds row y's luma times weight to acc, one sum per column. Rows in ascending order, as
-    // for row().
-    void accumulate(int y, uint32_t *acc, uint16_t weight)
-    {
-#if IMAGING_AVX2
-        if (m_code >= 0 && m_avx2) {
-            const uint8_t *line = m_image.constScanLine(y);
-            const LumaWeights w = m_blueFirst ? kBgrFirst : kRgbFirst;
-            if (m_channels == 3)
-                accumulateLumaAvx2<3>(acc, line, m_image.width(), w, weight);
-            else
-                accumulateLumaAvx2<4>(acc, line, m_image.width(), w, weight);
-            return;
-        }
-#endif
-        (m_avx2 ? addRowAvx2 : addRow)(acc, row(y), m_image.width(), weight);
-    }
-    int height() const
-    {
-        return m_image.height();
-    }
+    int height() const { return m_image.height(); }
 
     const uint8_t *row(int y)
     {
@@ -224,6 +204,23 @@ public:
                              m_block.rowRange(0, n), m_code);
         }
         return m_block.ptr<uint8_t>(y - m_first);
+    }
+
+    // Adds row y's luma times weight to acc, one sum per column.
+    void accumulate(int y, uint32_t *acc, uint16_t weight)
+    {
+#if IMAGING_AVX2
+        if (m_code >= 0 && m_avx2) {
+            const uint8_t *line = m_image.constScanLine(y);
+            const LumaWeights w = m_blueFirst ? kBgrFirst : kRgbFirst;
+            if (m_channels == 3)
+                accumulateLumaAvx2<3>(acc, line, m_image.width(), w, weight);
+            else
+                accumulateLumaAvx2<4>(acc, line, m_image.width(), w, weight);
+            return;
+        }
+#endif
+        (m_avx2 ? addRowAvx2 : addRow)(acc, row(y), m_image.width(), weight);
     }
 
 private:
