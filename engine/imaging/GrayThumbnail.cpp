@@ -116,26 +116,38 @@ constexpr auto addRowAvx2 = addRow;
 #endif
 
 #if IMAGING_AVX2
-// Luma of a row added, weighted, to the column sums, without an 8-bit row in between.
-template <int CN>
-IMAGING_AVX2_FUNCTION void accumulateLumaAvx2(uint32_t *__restrict acc,
-                                              const uint8_t *__restrict src, int width,
-                                              LumaWeights w, uint16_t weight)
+IMAGING_AVX2_FUNCTION inline void addSums(uint32_t *to, __m256i v)
+{
+    __m256i *sums = reinterpret_cast<__m256i *>(to);
+    _mm256_storeu_si256(sums, _mm256_add_epi32(_mm256_loadu_si256(sums), v));
+}
+
+// Luma of a row added, weighted, to the column sums, without an 8-bit row in between; with
+// kTwo to a second set of sums as well, with its own weight.
+template <int CN, bool kTwo>
+IMAGING_AVX2_FUNCTION void accumulateLumaAvx2(const uint8_t *__restrict src, int width,
+                                              LumaWeights w, uint32_t *__restrict acc,
+                                              uint16_t weight, uint32_t *__restrict acc2,
+                                              uint16_t weight2)
 {
     const __m256i first = _mm256_set1_epi32((w.c1 << 16) | w.c0);
     const __m256i second = _mm256_set1_epi32(((1 << 14) << 16) | w.c2);
     // Luma fills the low 16 bits of each lane: a multiply-add with (weight, 0) weights it.
-    const __m256i weights = _mm256_set1_epi32(weight);
+    const __m256i weights = _mm256_set1_epi32(weight), weights2 = _mm256_set1_epi32(weight2);
     int x = 0;
     for (; (x + 8) * CN + (CN == 3 ? 8 : 0) <= width * CN; x += 8) {
-        __m256i *sums = reinterpret_cast<__m256i *>(acc + x);
         prefetchAhead(src + x * CN);
-        const __m256i weighted =
-            _mm256_madd_epi16(lumaLanes<CN>(src + x * CN, first, second), weights);
-        _mm256_storeu_si256(sums, _mm256_add_epi32(_mm256_loadu_si256(sums), weighted));
+        const __m256i lumas = lumaLanes<CN>(src + x * CN, first, second);
+        addSums(acc + x, _mm256_madd_epi16(lumas, weights));
+        if constexpr (kTwo)
+            addSums(acc2 + x, _mm256_madd_epi16(lumas, weights2));
     }
-    for (; x < width; ++x)
-        acc[x] += uint16_t(luma(src + x * CN, w) * weight);
+    for (; x < width; ++x) {
+        const uint16_t value = luma(src + x * CN, w);
+        acc[x] += uint16_t(value * weight);
+        if constexpr (kTwo)
+            acc2[x] += uint16_t(value * weight2);
+    }
 }
 #endif
 
@@ -206,21 +218,30 @@ public:
         return m_block.ptr<uint8_t>(y - m_first);
     }
 
-    // Adds row y's luma times weight to acc, one sum per column.
-    void accumulate(int y, uint32_t *acc, uint16_t weight)
+    // Adds row y's luma times weight to acc, one sum per column, and when acc2 is given times
+    // weight2 to acc2.
+    void accumulate(int y, uint32_t *acc, uint16_t weight, uint32_t *acc2 = nullptr,
+                    uint16_t weight2 = 0)
     {
 #if IMAGING_AVX2
         if (m_code >= 0 && m_avx2) {
             const uint8_t *line = m_image.constScanLine(y);
             const LumaWeights w = m_blueFirst ? kBgrFirst : kRgbFirst;
+            const int width = m_image.width();
             if (m_channels == 3)
-                accumulateLumaAvx2<3>(acc, line, m_image.width(), w, weight);
+                (acc2 ? accumulateLumaAvx2<3, true>
+                      : accumulateLumaAvx2<3, false>)(line, width, w, acc, weight, acc2, weight2);
             else
-                accumulateLumaAvx2<4>(acc, line, m_image.width(), w, weight);
+                (acc2 ? accumulateLumaAvx2<4, true>
+                      : accumulateLumaAvx2<4, false>)(line, width, w, acc, weight, acc2, weight2);
             return;
         }
 #endif
-        (m_avx2 ? addRowAvx2 : addRow)(acc, row(y), m_image.width(), weight);
+        const auto add = m_avx2 ? addRowAvx2 : addRow;
+        const uint8_t *gray = row(y);
+        add(acc, gray, m_image.width(), weight);
+        if (acc2)
+            add(acc2, gray, m_image.width(), weight2);
     }
 
 private:
@@ -409,10 +430,27 @@ cv::Mat grayThumbnail(const QImage &image, cv::Size size)
         GrayRows gray(source);
         // Columns past the last one stay 0 for the padded weights of the last cells.
         std::vector<uint32_t> acc(size_t(w) + cols.stride);
+        std::vector<uint32_t> next(acc.size());
+        bool begun = false; // next holds the first source row of cell r
         for (int r = band.start; r < band.end; ++r) {
-            std::fill_n(acc.begin(), w, 0u);
-            for (size_t t = rows.begin[r]; t < rows.begin[r + 1]; ++t)
-                gray.accumulate(rows.taps[t].src, acc.data(), uint16_t(rows.taps[t].weight));
+            if (begun)
+                std::swap(acc, next);
+            else
+                std::fill_n(acc.begin(), w, 0u);
+            const size_t end = rows.begin[r + 1];
+            for (size_t t = rows.begin[r] + (begun ? 1 : 0); t < end; ++t) {
+                const Tap &tap = rows.taps[t];
+                // A cell's last source row is often the next cell's first: both sums at once.
+                begun = t + 1 == end && r + 1 < band.end && end < rows.begin[r + 2] &&
+                        rows.taps[end].src == tap.src;
+                if (begun) {
+                    std::fill_n(next.begin(), w, 0u);
+                    gray.accumulate(tap.src, acc.data(), uint16_t(tap.weight), next.data(),
+                                    uint16_t(rows.taps[end].weight));
+                } else {
+                    gray.accumulate(tap.src, acc.data(), uint16_t(tap.weight));
+                }
+            }
             reduce(acc.data(), cols, colScale.data(), 1.0 / double(rows.weight[r]),
                    out.ptr<uint8_t>(r));
         }
