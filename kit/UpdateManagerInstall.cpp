@@ -8,6 +8,7 @@
 #include "kit/UpdateText.h"
 #include "kit/UpdateVerifier.h"
 #include "platform/ProcessEnvironment.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -107,7 +108,7 @@ void UpdateManager::download(const QUrl &url, const QString &target,
                              std::function<void(std::optional<QString>)> done)
 {
     auto file = std::make_shared<QSaveFile>(target);
-    if (!file->open(QIODevice::WriteOnly)) {
+    if (!SaveFile::openForWriting(*file)) {
         done(file->errorString());
         return;
     }
@@ -207,7 +208,7 @@ void UpdateManager::launchSwapScript(const QString &oldBundle, const QString &ne
 {
     const QString label = m_available ? m_available->label() : QStringLiteral("?");
     QSaveFile script(work + '/' + SwapScript::fileName);
-    if (!script.open(QIODevice::WriteOnly) ||
+    if (!SaveFile::openForWriting(script) ||
         script.write(SwapScript::text(m_configuration.productCode, label).toUtf8()) < 0 ||
         !script.commit()) {
         failInstall(script.errorString());

@@ -1,4 +1,5 @@
 #include "LoginItem.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ std::optional<QString> LoginItem::enable() const
         return QStringLiteral("Der Ordner „%1“ kann nicht angelegt werden.")
             .arg(QFileInfo(path).absolutePath());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!SaveFile::openForWriting(file))
         return file.errorString();
     const QByteArray bytes = text->toUtf8();
     if (file.write(bytes) != bytes.size()) {

@@ -1,4 +1,5 @@
 #include "platform/imagecapture/TiffPages.h"
+#include "platform/SaveFile.h"
 
 #include <QByteArray>
 #include <QSaveFile>
@@ -120,7 +121,7 @@ bool writeTiffPages(const QString &path, const QList<QImage> &pages)
         put32(out, 0);
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!SaveFile::openForWriting(file))
         return false;
     file.write(out);
     return file.commit();

@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -95,20 +97,26 @@ private slots:
         QVERIFY(!item.isEnabled());
     }
 
-    void reportsUnwritableFolderAndKeepsOldEntry()
+    // The file size limit holds for every user, so the write fails also where folder
+    // permissions would not stop it.
+    void reportsFailedWriteAndKeepsOldEntry()
     {
-        QVERIFY(QDir().mkpath(m_config.path() + "/autostart"));
         const LoginItem old("/old/leaftarn");
         QCOMPARE(old.enable(), std::nullopt);
-        QFile::setPermissions(m_config.path() + "/autostart", QFile::ReadOwner | QFile::ExeOwner);
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit none = saved;
+        none.rlim_cur = 0;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
         const auto error = LoginItem("/new/leaftarn").enable();
-        QFile::setPermissions(m_config.path() + "/autostart",
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        if (QFileInfo(m_config.path() + "/autostart").isWritable() && !error)
-            QSKIP("running with rights that ignore folder permissions");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previousHandler);
         QVERIFY(error.has_value());
         QVERIFY(!error->isEmpty());
         QCOMPARE(unquote(execLine(LoginItem::entryPath())), QString("/old/leaftarn"));
+        QCOMPARE(QDir(m_config.path() + "/autostart").entryList(QDir::Files),
+                 QStringList{QFileInfo(LoginItem::entryPath()).fileName()});
     }
 
     void reportsFolderThatIsAFile()

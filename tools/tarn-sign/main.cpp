@@ -3,6 +3,7 @@
 #include "kit/BundleSeal.h"
 #include "kit/Sha256.h"
 #include "kit/UpdateManifest.h"
+#include "platform/SaveFile.h"
 #include "tools/signing/EnvelopeSigner.h"
 
 #include <QCoreApplication>
@@ -141,7 +142,7 @@ QByteArray seal(const QStringList &args)
     if (!listing)
         throw Failure{args[1] + " cannot be sealed: " + reason};
     QSaveFile file(QDir(args[1]).filePath(BundleSeal::fileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(signer.envelope(*listing).toLatin1()) < 0 ||
+    if (!SaveFile::openForWriting(file) || file.write(signer.envelope(*listing).toLatin1()) < 0 ||
         !file.commit())
         throw Failure{"cannot write the seal: " + file.errorString()};
     return {};
