@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-// The stack tutorial is offered once per run of the program, so the cases build on each other
-// in this order; the early leave needs a run of its own (a CTest entry of its own).
+// The stack tutorial is offered once per run of the program: the hidden case leaves it unoffered
+// for the delayed one, and the early leave runs in a process of its own (see CMakeLists.txt).
 class TestDocumentsTutorial : public QObject {
     Q_OBJECT
 
@@ -31,8 +31,7 @@ private slots:
 
     void opensOnceAfterTheDelay()
     {
-        if (DocumentsPage::stackTutorialOffered())
-            QSKIP("offered already in this run");
+        QVERIFY2(!DocumentsPage::stackTutorialOffered(), "offered already in this process");
         // Switched back on in the same run: the next visit offers it.
         UserDefaults().setBool("tutorial.stack.hidden", false);
         auto page = makePage();
@@ -57,8 +56,7 @@ private slots:
 
     void leavingEarlyStillOpens()
     {
-        if (DocumentsPage::stackTutorialOffered())
-            QSKIP("offered already in this run; runs alone as its own test");
+        QVERIFY2(!DocumentsPage::stackTutorialOffered(), "offered already in this process");
         UserDefaults().setBool("tutorial.stack.hidden", false);
         auto page = makePage();
         QElapsedTimer clock;
