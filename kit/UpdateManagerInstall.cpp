@@ -15,7 +15,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QProcess>
 #include <QSaveFile>
 #include <QThreadPool>
 #include <QTimer>
@@ -214,17 +213,11 @@ void UpdateManager::launchSwapScript(const QString &oldBundle, const QString &ne
         failInstall(script.errorString());
         return;
     }
-    QProcess process;
-    process.setProgram("/bin/sh");
-    process.setArguments({script.fileName(), QString::number(m_environment.processId), oldBundle,
-                          newBundle, SwapScript::backupPath(oldBundle), work});
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
     // The script and the program it starts again get the environment this one was started with.
-    process.setProcessEnvironment(ProcessEnvironment::atStart());
-    if (!process.startDetached()) {
-        failInstall(process.errorString());
+    if (const auto error = ProcessEnvironment::startDetached(
+            "/bin/sh", {script.fileName(), QString::number(m_environment.processId), oldBundle,
+                        newBundle, SwapScript::backupPath(oldBundle), work})) {
+        failInstall(*error);
         return;
     }
     QTimer::singleShot(m_environment.quitDelay, this, [this] { m_environment.terminate(); });

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
 #include <optional>
 
 namespace ProcessEnvironment {
@@ -47,6 +48,20 @@ void set(const QString &name, const QString &value)
     QMutexLocker l(&lock());
     takeSnapshot();
     qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit());
+}
+
+std::optional<QString> startDetached(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(atStart());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        return process.errorString();
+    return std::nullopt;
 }
 
 } // namespace ProcessEnvironment

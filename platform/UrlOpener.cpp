@@ -4,7 +4,6 @@
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 
 namespace UrlOpener {
@@ -19,14 +18,7 @@ bool open(const QUrl &url)
         "xdg-open", env.value("PATH").split(QDir::listSeparator(), Qt::SkipEmptyParts));
     if (opener.isEmpty())
         return QDesktopServices::openUrl(url);
-    QProcess process;
-    process.setProgram(opener);
-    process.setArguments({url.toString(QUrl::FullyEncoded)});
-    process.setProcessEnvironment(env);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    return !ProcessEnvironment::startDetached(opener, {url.toString(QUrl::FullyEncoded)});
 }
 
 } // namespace UrlOpener
