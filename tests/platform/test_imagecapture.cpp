@@ -77,6 +77,21 @@ bool avahiDaemonRuns()
     return runs;
 }
 
+// A browser reporting to rec, made and started on the service thread, where it must also end.
+std::unique_ptr<DeviceBrowser> startBrowser(Service &service, Recorder &rec,
+                                            std::optional<unsigned> deviceTypes = std::nullopt)
+{
+    std::unique_ptr<DeviceBrowser> browser;
+    service.thread().runSync([&] {
+        browser = std::make_unique<DeviceBrowser>(service);
+        browser->setDelegate(&rec);
+        if (deviceTypes)
+            browser->setBrowsedDeviceTypeMask(*deviceTypes);
+        browser->start();
+    });
+    return browser;
+}
+
 } // namespace
 
 class TestImageCapture : public QObject {
@@ -156,13 +171,8 @@ private slots:
         service.simulated().addScanner(net);
 
         Recorder rec;
-        std::unique_ptr<DeviceBrowser> browser;
-        service.thread().runSync([&] {
-            browser = std::make_unique<DeviceBrowser>(service);
-            browser->setDelegate(&rec);
-            browser->setBrowsedDeviceTypeMask(mask::scanner | mask::remote);
-            browser->start();
-        });
+        std::unique_ptr<DeviceBrowser> browser =
+            startBrowser(service, rec, mask::scanner | mask::remote);
         QVERIFY(rec.enumerated.tryAcquire(1, 5000));
         QStringList events;
         service.thread().runSync([&] { events = rec.events; });
@@ -226,12 +236,7 @@ private slots:
         service.addEsclEndpoint(server.baseUrl());
         QTemporaryDir dir;
         Recorder rec;
-        std::unique_ptr<DeviceBrowser> browser;
-        service.thread().runSync([&] {
-            browser = std::make_unique<DeviceBrowser>(service);
-            browser->setDelegate(&rec);
-            browser->start();
-        });
+        std::unique_ptr<DeviceBrowser> browser = startBrowser(service, rec);
         QVERIFY(rec.enumerated.tryAcquire(1, 5000));
         std::shared_ptr<Scanner> scanner;
         service.thread().runSync([&] {
@@ -294,12 +299,7 @@ private slots:
 
         Service service;
         Recorder rec;
-        std::unique_ptr<DeviceBrowser> browser;
-        service.thread().runSync([&] {
-            browser = std::make_unique<DeviceBrowser>(service);
-            browser->setDelegate(&rec);
-            browser->start();
-        });
+        std::unique_ptr<DeviceBrowser> browser = startBrowser(service, rec);
         bool found = false;
         for (int i = 0; i < 100 && !found; ++i) {
             avahi_simple_poll_iterate(poll, 50);
