@@ -26,3 +26,9 @@ QColor Color::fixed(quint32 hex)
 {
     return QColor::fromRgb((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
 }
+
+QColor Color::withOpacity(QColor color, qreal opacity)
+{
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}

@@ -26,6 +26,8 @@ public:
     static const Color &tarnGold();
     // A fixed opaque sRGB colour; only the low 24 bits count.
     static QColor fixed(quint32 hex);
+    // color with its opacity multiplied by opacity.
+    static QColor withOpacity(QColor color, qreal opacity);
 
     friend constexpr bool operator==(const Color &, const Color &) = default;
 

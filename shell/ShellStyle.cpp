@@ -11,14 +11,6 @@
 #include <QShortcut>
 #include <QWidget>
 
-namespace {
-QColor withOpacity(QColor c, qreal opacity)
-{
-    c.setAlphaF(c.alphaF() * opacity);
-    return c;
-}
-} // namespace
-
 namespace ShellStyle {
 
 QFont systemFont(int pixels, QFont::Weight weight)
@@ -73,17 +65,17 @@ QColor accent(const QPalette &palette)
 
 QColor secondary(const QPalette &palette, qreal opacity)
 {
-    return withOpacity(palette.color(QPalette::PlaceholderText), opacity);
+    return Color::withOpacity(palette.color(QPalette::PlaceholderText), opacity);
 }
 
 QColor primary(const QPalette &palette, qreal opacity)
 {
-    return withOpacity(palette.color(QPalette::WindowText), opacity);
+    return Color::withOpacity(palette.color(QPalette::WindowText), opacity);
 }
 
 QColor quaternary(const QPalette &palette, qreal opacity)
 {
-    return withOpacity(palette.color(QPalette::WindowText), 0.1 * opacity);
+    return Color::withOpacity(palette.color(QPalette::WindowText), 0.1 * opacity);
 }
 
 QColor red(const QPalette &palette)

@@ -1,6 +1,7 @@
 #include "workspace/DocumentSection.h"
 
 #include "engine/ScanModel.h"
+#include "kit/Color.h"
 #include "platform/SymbolIcons.h"
 #include "workspace/AdaptiveGridLayout.h"
 #include "workspace/ForegroundStyle.h"
@@ -29,12 +30,6 @@ QColor accent(const QPalette &palette, qreal opacity = 1)
 {
     QColor color = accentColor(palette);
     color.setAlphaF(float(opacity));
-    return color;
-}
-
-QColor withOpacity(QColor color, qreal opacity)
-{
-    color.setAlphaF(float(color.alphaF() * opacity));
     return color;
 }
 
@@ -328,7 +323,7 @@ void DocumentSection::paintEvent(QPaintEvent *)
                              mix(base.blue(), backdrop.blue())));
     const QColor border =
         m_isCurrent ? accent(palette, 0.6)
-                    : withOpacity(foregroundColor(palette, ForegroundStyle::secondary), 0.2);
+                    : Color::withOpacity(foregroundColor(palette, ForegroundStyle::secondary), 0.2);
     p.setPen(QPen(border, line));
     p.drawPath(shape);
 }
