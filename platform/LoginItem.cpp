@@ -1,4 +1,5 @@
 #include "LoginItem.h"
+
 #include "platform/SaveFile.h"
 
 #include <QDir>

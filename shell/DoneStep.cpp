@@ -8,6 +8,7 @@
 #include "shell/StepHeader.h"
 #include "workspace/FolderBrowser.h"
 #include "workspace/ShortcutText.h"
+#include "workspace/TextStyles.h"
 
 #include <QDir>
 #include <QLabel>
@@ -45,7 +46,7 @@ DoneStep::DoneStep(ScanModel *model, FolderBrowser *browser, QWidget *parent)
                            "Dokument."),
         this));
 
-    const QColor accent = ShellStyle::accent(palette());
+    const QColor accent = accentColor(palette());
     m_device = new Row(QStringLiteral("scanner"), QStringLiteral("Scanner"), {}, false, nullptr);
     m_device->setObjectName("device");
     m_folder = new Row(QStringLiteral("folder"), QStringLiteral("Ablage"), {}, false,
@@ -80,7 +81,7 @@ void DoneStep::refresh()
     if (wanted != m_deviceMark) {
         m_deviceMark = wanted;
         m_device->setTrailing(
-            mark(wanted, device ? ShellStyle::accent(palette()) : ShellStyle::orange(palette())));
+            mark(wanted, device ? accentColor(palette()) : ShellStyle::orange(palette())));
     }
     m_folder->setSubtitle(QDir::toNativeSeparators(m_browser->rootURL().toLocalFile()));
     m_ocr->setSubtitle(m_model->ocrEnabled() ? QStringLiteral("eingeschaltet")

@@ -2,6 +2,7 @@
 
 #include "platform/SymbolIcons.h"
 #include "shell/ShellStyle.h"
+#include "workspace/TextStyles.h"
 
 #include <QPainter>
 #include <cmath>
@@ -16,7 +17,7 @@ void LeafTarnLogo::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = ShellStyle::accent(palette());
+    const QColor accent = accentColor(palette());
     QColor fill = accent;
     fill.setAlphaF(backgroundOpacity);
     const QRectF tile(0, 0, m_size, m_size);

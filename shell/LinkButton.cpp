@@ -1,6 +1,7 @@
 #include "shell/LinkButton.h"
 
 #include "shell/ShellStyle.h"
+#include "workspace/TextStyles.h"
 
 #include <QPainter>
 
@@ -20,7 +21,7 @@ QSize LinkButton::sizeHint() const
 void LinkButton::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    QColor color = ShellStyle::accent(palette());
+    QColor color = accentColor(palette());
     if (!isEnabled())
         color.setAlphaF(0.45);
     else if (isDown())
@@ -29,7 +30,7 @@ void LinkButton::paintEvent(QPaintEvent *)
     p.setFont(font());
     p.drawText(rect(), Qt::AlignCenter, text());
     if (hasFocus()) {
-        QColor ring = ShellStyle::accent(palette());
+        QColor ring = accentColor(palette());
         ring.setAlphaF(0.5);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(QPen(ring, 1.5));

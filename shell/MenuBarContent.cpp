@@ -16,6 +16,7 @@
 #include "workspace/SaveHistory.h"
 #include "workspace/SaveHistoryList.h"
 #include "workspace/ShortcutText.h"
+#include "workspace/TextStyles.h"
 #include "workspace/ViewHelpers.h"
 
 #include <QAction>
@@ -433,8 +434,7 @@ void MenuBarContent::refreshStatus()
     m_scannerTitle->setText(MenuBarStatus::scannerTitle(device, state));
 
     const bool loaded = model->pageLoaded();
-    const QColor paperColour =
-        loaded ? ShellStyle::accent(palette()) : ShellStyle::secondary(palette());
+    const QColor paperColour = loaded ? accentColor(palette()) : ShellStyle::secondary(palette());
     m_paperText->setText(MenuBarStatus::paperText(loaded));
     setColour(m_paperText, paperColour);
     showSymbol(m_paperSymbol, MenuBarStatus::paperSymbol(loaded), paperColour, 11);
@@ -461,7 +461,7 @@ void MenuBarContent::refreshQuit()
 void MenuBarContent::applyColours()
 {
     const QPalette p = palette();
-    const QColor accent = ShellStyle::accent(p);
+    const QColor accent = accentColor(p);
     showSymbol(m_headerSymbol, QStringLiteral("scanner.fill"), accent, 16);
     showSymbol(m_updateSymbol, QStringLiteral("arrow.down.circle.fill"), accent, 14);
     setColour(m_updateText, accent);

@@ -2,6 +2,7 @@
 
 #include "shell/Sheet.h"
 #include "shell/ShellStyle.h"
+#include "workspace/TextStyles.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -35,7 +36,7 @@ QList<QRectF> PageGroup::pageRects() const
 
 QColor PageGroup::outlineColor(const QPalette &palette) const
 {
-    return highlighted ? ShellStyle::accent(palette) : ShellStyle::secondary(palette, 0.35);
+    return highlighted ? accentColor(palette) : ShellStyle::secondary(palette, 0.35);
 }
 
 void PageGroup::paint(QPainter &painter, const QPalette &palette) const

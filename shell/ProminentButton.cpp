@@ -2,6 +2,7 @@
 
 #include "shell/ShellStyle.h"
 #include "workspace/ActivityIndicator.h"
+#include "workspace/TextStyles.h"
 
 #include <QPainter>
 
@@ -44,7 +45,7 @@ void ProminentButton::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor fill = ShellStyle::accent(palette());
+    QColor fill = accentColor(palette());
     if (!isEnabled())
         fill.setAlphaF(0.45);
     else if (isDown())
@@ -54,7 +55,7 @@ void ProminentButton::paintEvent(QPaintEvent *)
     p.drawRoundedRect(r, 6, 6);
 
     if (hasFocus() && !m_busy) {
-        QColor ring = ShellStyle::accent(palette());
+        QColor ring = accentColor(palette());
         ring.setAlphaF(0.5);
         p.setPen(QPen(ring, 2));
         p.setBrush(Qt::NoBrush);

@@ -7,6 +7,7 @@
 #include "shell/ProminentButton.h"
 #include "shell/RoundedPanel.h"
 #include "shell/ShellStyle.h"
+#include "workspace/TextStyles.h"
 #include "workspace/ViewHelpers.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -233,11 +234,11 @@ QWidget *ScannerRequestView::buildThankYou()
     title->setSpacing(8);
     auto *icon = new QLabel(page);
     icon->setPixmap(
-        symbolIcon("checkmark.circle.fill", ShellStyle::accent(palette())).pixmap(QSize(20, 20)));
+        symbolIcon("checkmark.circle.fill", accentColor(palette())).pixmap(QSize(20, 20)));
     title->addWidget(icon);
     auto *thanks = plainLabel("Danke!", ShellStyle::title2(QFont::DemiBold), page);
     QPalette accent = thanks->palette();
-    accent.setColor(QPalette::WindowText, ShellStyle::accent(accent));
+    accent.setColor(QPalette::WindowText, accentColor(accent));
     thanks->setPalette(accent);
     title->addWidget(thanks);
     title->addStretch(1);

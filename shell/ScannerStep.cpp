@@ -9,6 +9,7 @@
 #include "shell/ShellStyle.h"
 #include "shell/StepHeader.h"
 #include "workspace/ActivityIndicator.h"
+#include "workspace/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,7 @@ QWidget *selectedMark()
     auto *row = new QHBoxLayout(mark);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    const QColor accent = ShellStyle::accent(mark->palette());
+    const QColor accent = accentColor(mark->palette());
     const QFont font = ShellStyle::body();
     const int side = QFontMetrics(font).height();
     auto *icon = new QLabel(mark);

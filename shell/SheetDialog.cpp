@@ -1,6 +1,7 @@
 #include "shell/SheetDialog.h"
 
 #include "shell/ShellStyle.h"
+#include "workspace/TextStyles.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -10,7 +11,7 @@ SheetDialog::SheetDialog(int width, QWidget *parent)
 {
     setWindowModality(Qt::WindowModal);
     QPalette tinted = palette();
-    tinted.setColor(QPalette::Highlight, ShellStyle::accent(tinted));
+    tinted.setColor(QPalette::Highlight, accentColor(tinted));
     setPalette(tinted);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);

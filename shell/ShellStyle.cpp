@@ -1,7 +1,7 @@
 #include "shell/ShellStyle.h"
 
 #include "kit/Color.h"
-#include "kit/TarnApp.h"
+#include "workspace/TextStyles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -56,11 +56,6 @@ QFont monospacedCaption()
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setPixelSize(10);
     return f;
-}
-
-QColor accent(const QPalette &palette)
-{
-    return TarnApp(TarnApp::leaf).color().resolved(palette);
 }
 
 QColor secondary(const QPalette &palette, qreal opacity)
@@ -123,7 +118,7 @@ void makeDefaultAction(QAbstractButton *button, QWidget *scope)
 void tintCheckMark(QWidget *checkBox)
 {
     QPalette p = checkBox->palette();
-    p.setColor(QPalette::Text, accent(p));
+    p.setColor(QPalette::Text, accentColor(p));
     checkBox->setPalette(p);
 }
 

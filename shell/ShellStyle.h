@@ -22,8 +22,6 @@ QFont callout();
 QFont caption(QFont::Weight weight = QFont::Normal);
 QFont monospacedCaption();
 
-// The application's accent colour for what is drawn with this palette.
-QColor accent(const QPalette &palette);
 // The secondary foreground: the text colour at half strength, times opacity.
 QColor secondary(const QPalette &palette, qreal opacity = 1);
 // The primary foreground times opacity.

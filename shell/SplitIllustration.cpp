@@ -2,6 +2,7 @@
 
 #include "platform/SymbolIcons.h"
 #include "shell/ShellStyle.h"
+#include "workspace/TextStyles.h"
 
 #include <QPainter>
 #include <QPalette>
@@ -42,7 +43,7 @@ void SplitIllustration::paint(QPainter &painter, const QPalette &palette) const
 {
     const auto g = groups();
     const auto rects = elementRects();
-    const QIcon scissors = symbolIcon("scissors", ShellStyle::accent(palette));
+    const QIcon scissors = symbolIcon("scissors", accentColor(palette));
     for (size_t i = 0; i < rects.size(); ++i) {
         if (i % 2 == 1) {
             scissors.paint(&painter, rects[i].toAlignedRect());

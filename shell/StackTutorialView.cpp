@@ -9,6 +9,7 @@
 #include "shell/StepCard.h"
 #include "workspace/Divider.h"
 #include "workspace/ShortcutText.h"
+#include "workspace/TextStyles.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ QWidget *header(QWidget *parent)
 
     auto *tile = new RoundedPanel(10, box);
     tile->setObjectName("icon");
-    tile->setFill(&ShellStyle::accent);
+    tile->setFill(&accentColor);
     tile->setFixedSize(40, 40);
     auto *symbol = new QLabel(tile);
     symbol->setPixmap(symbolIcon("scanner", Qt::white).pixmap(QSize(22, 22)));

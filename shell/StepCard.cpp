@@ -1,6 +1,7 @@
 #include "shell/StepCard.h"
 
 #include "shell/ShellStyle.h"
+#include "workspace/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +26,7 @@ StepCard::StepCard(int number, const QString &title, const QString &text, QWidge
 
     auto *badge = new RoundedPanel(badgeSide / 2.0, this);
     badge->setObjectName("badge");
-    badge->setFill(&ShellStyle::accent);
+    badge->setFill(&accentColor);
     badge->setFixedSize(badgeSide, badgeSide);
     auto *badgeText = new QLabel(QString::number(number), badge);
     badgeText->setObjectName("badgeText");

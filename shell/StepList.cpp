@@ -5,6 +5,7 @@
 #include "platform/SymbolIcons.h"
 #include "shell/ShellStyle.h"
 #include "shell/StepRow.h"
+#include "workspace/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,7 @@ QWidget *makeBrandHeader(QWidget *parent)
     row->setSpacing(StepList::brandSpacing);
     auto *symbol = new QLabel(box);
     symbol->setObjectName("brandSymbol");
-    symbol->setPixmap(symbolIcon(QStringLiteral("scanner.fill"), ShellStyle::accent(box->palette()))
+    symbol->setPixmap(symbolIcon(QStringLiteral("scanner.fill"), accentColor(box->palette()))
                           .pixmap(QSize(17, 17)));
     row->addWidget(symbol, 0, Qt::AlignVCenter);
     row->addWidget(new TarnWordmark(TarnApp::leaf, 15, box), 0, Qt::AlignVCenter);

@@ -2,6 +2,7 @@
 
 #include "platform/SymbolIcons.h"
 #include "shell/ShellStyle.h"
+#include "workspace/TextStyles.h"
 
 #include <QPainter>
 
@@ -55,7 +56,7 @@ QColor StepRow::indicatorFill() const
     case Standing::passed:
         return ShellStyle::green(palette());
     case Standing::current:
-        return ShellStyle::accent(palette());
+        return accentColor(palette());
     case Standing::ahead:
         break;
     }

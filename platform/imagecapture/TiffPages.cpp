@@ -1,4 +1,5 @@
 #include "platform/imagecapture/TiffPages.h"
+
 #include "platform/SaveFile.h"
 
 #include <QByteArray>

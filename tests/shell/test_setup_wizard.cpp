@@ -22,6 +22,7 @@
 #include "workspace/FolderBrowser.h"
 #include "workspace/MainView.h"
 #include "workspace/MainViewState.h"
+#include "workspace/TextStyles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -879,7 +880,7 @@ private slots:
             QCOMPARE(row->opacity(), step == SetupStep::welcome ? 0.5 : 1.0);
         }
         QCOMPARE(list.row(SetupStep::welcome)->indicatorFill(), ShellStyle::green(palette));
-        QCOMPARE(list.row(current)->indicatorFill(), ShellStyle::accent(palette));
+        QCOMPARE(list.row(current)->indicatorFill(), accentColor(palette));
     }
 
     void stepListLayout()

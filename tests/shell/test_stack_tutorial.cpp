@@ -8,6 +8,7 @@
 #include "shell/StackTutorialView.h"
 #include "shell/StepCard.h"
 #include "tests/support/Screenshot.h"
+#include "workspace/TextStyles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,7 +125,7 @@ private slots:
         QPalette palette;
         const PageGroup plain{{40}, 17, false};
         const PageGroup highlighted{{40}, 17, true};
-        QCOMPARE(highlighted.outlineColor(palette), ShellStyle::accent(palette));
+        QCOMPARE(highlighted.outlineColor(palette), accentColor(palette));
         QCOMPARE(plain.outlineColor(palette), ShellStyle::secondary(palette, 0.35));
         QVERIFY(plain.outlineColor(palette) != highlighted.outlineColor(palette));
     }
@@ -177,7 +178,7 @@ private slots:
                 view->contentOrigin() + QPointF(0, view->contentSize().height() / 2);
             const QPoint leftEdge(int(edge.x()), int(edge.y()));
             const QColor seen = image.pixelColor(leftEdge);
-            const QColor accent = ShellStyle::accent(view->palette());
+            const QColor accent = accentColor(view->palette());
             const bool isAccent = std::abs(seen.red() - accent.red()) < 40 &&
                                   std::abs(seen.green() - accent.green()) < 40 &&
                                   std::abs(seen.blue() - accent.blue()) < 40;
